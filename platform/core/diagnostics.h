@@ -1,0 +1,40 @@
+// Test hooks of the platform layer: fault injection, a trace of calls and
+// messages, and counts of live platform objects. Game code never uses these.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace plat {
+
+// What the layer counts, so tests can prove a run gave everything back.
+enum class LiveKind { Window, WindowClass, DeviceContext, GdiObject, DirectDrawObject, Timer, Count };
+
+void CountLive(LiveKind kind, int delta);
+int LiveCount(LiveKind kind);
+
+// True when this call of the named platform function is one a test asked to
+// fail (from CORVANEL_FAIL="Name:N,..." or FailNthCall). Every failable entry
+// point asks once per call, before doing anything.
+bool ShouldFail(const char* function);
+void FailNthCall(const std::string& function, int nth);
+void ClearFailures();
+// Parses a CORVANEL_FAIL value; false with a reason when malformed.
+bool ParseFailSpec(const std::string& spec, std::string* error);
+
+// Trace of platform calls and delivered messages, one line each.
+bool TraceEnabled();
+void TraceLine(const std::string& line);
+void SetTraceSink(std::function<void(const std::string&)> sink);
+
+// Each service registers how to drop all of its state; tests call ResetAll
+// between cases so that every case starts on a fresh platform.
+void RegisterReset(int order, std::function<void()> reset);
+void ResetAll();
+
+// Reads the hooks the environment asks for (CORVANEL_FAIL, CORVANEL_TRACE).
+// False with a reason when a value is malformed.
+bool ConfigureFromEnvironment(std::string* error);
+
+}  // namespace plat

@@ -1,0 +1,187 @@
+#include "core/pixels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+
+int BytesPerPixel(PixelFormat format) { return format == PixelFormat::Indexed8 ? 1 : 4; }
+
+ColorTable::ColorTable() {
+    // Until a palette is set: a spread of 4 levels per channel and 4 intensities.
+    for (int i = 0; i < 256; ++i) {
+        int b = i & 3, g = (i >> 2) & 3, r = (i >> 4) & 3, in = (i >> 6) & 3;
+        auto level = [](int v) { return static_cast<BYTE>(v * 64 > 255 ? 255 : v * 64); };
+        entries_[i] = PALETTEENTRY{level(r + in), level(g + in), level(b + in), 0};
+    }
+}
+
+void ColorTable::Assign(int count, const PALETTEENTRY* entries) {
+    count = std::clamp(count, 1, 256);
+    entries_ = {};
+    for (int i = 0; i < count; ++i) entries_[i] = entries[i];
+    used_ = count;
+    ++version_;
+    nearest_.clear();
+}
+
+uint8_t ColorTable::Nearest(uint8_t r, uint8_t g, uint8_t b) const {
+    if (nearest_.empty()) {
+        nearest_.resize(32768);
+        for (int c = 0; c < 32768; ++c) {
+            int cr = ((c >> 10) & 31) * 255 / 31, cg = ((c >> 5) & 31) * 255 / 31, cb = (c & 31) * 255 / 31;
+            int best = 0;
+            long bestDistance = -1;
+            for (int i = 0; i < used_; ++i) {
+                long dr = cr - entries_[i].peRed, dg = cg - entries_[i].peGreen, db = cb - entries_[i].peBlue;
+                long d = dr * dr + dg * dg + db * db;
+                if (bestDistance < 0 || d < bestDistance) {
+                    bestDistance = d;
+                    best = i;
+                }
+            }
+            nearest_[c] = static_cast<uint8_t>(best);
+        }
+    }
+    return nearest_[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
+}
+
+PixelStorage::PixelStorage(PixelFormat format, int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
+    ptrdiff_t pitch = static_cast<ptrdiff_t>(width) * BytesPerPixel(format);
+    size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+    if (bytes > kMaxPixelBytes) return;
+    // calloc of a large block maps fresh zero pages: untouched pages stay free.
+    bits_.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+    if (!bits_) return;
+    format_ = format;
+    width_ = width;
+    height_ = height;
+    pitch_ = pitch;
+}
+
+void PixelStorage::Free::operator()(uint8_t* p) const { std::free(p); }
+
+PixelView PixelStorage::View(const ColorTable* colors) const {
+    return PixelView{format_, width_, height_, pitch_, bits_.get(), colors};
+}
+
+uint32_t EncodeColor(const PixelView& view, COLORREF color) {
+    uint8_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    if (view.format == PixelFormat::Indexed8) {
+        return view.colors ? view.colors->Nearest(r, g, b) : 0;
+    }
+    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+}
+
+COLORREF DecodePixel(const PixelView& view, uint32_t pixel) {
+    if (view.format == PixelFormat::Indexed8) {
+        if (!view.colors) return RGB(0, 0, 0);
+        const PALETTEENTRY& e = view.colors->Entry(pixel & 0xFF);
+        return RGB(e.peRed, e.peGreen, e.peBlue);
+    }
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+
+uint32_t ReadPixel(const PixelView& view, int x, int y) {
+    const uint8_t* row = view.Row(y);
+    if (view.format == PixelFormat::Indexed8) return row[x];
+    uint32_t p;
+    std::memcpy(&p, row + 4 * x, 4);
+    return p;
+}
+
+void WritePixel(const PixelView& view, int x, int y, uint32_t pixel) {
+    uint8_t* row = view.Row(y);
+    if (view.format == PixelFormat::Indexed8) {
+        row[x] = static_cast<uint8_t>(pixel);
+    } else {
+        std::memcpy(row + 4 * x, &pixel, 4);
+    }
+}
+
+void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel) {
+    const int width = rect.right - rect.left;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        if (dst.format == PixelFormat::Indexed8) {
+            std::memset(dst.Row(y) + rect.left, static_cast<int>(pixel & 0xFF), width);
+        } else {
+            uint32_t* row = reinterpret_cast<uint32_t*>(dst.Row(y)) + rect.left;
+            for (int x = 0; x < width; ++x) row[x] = pixel;
+        }
+    }
+}
+
+namespace {
+
+bool SameEncoding(const PixelView& a, const PixelView& b) {
+    if (a.format != b.format) return false;
+    if (a.format == PixelFormat::Xrgb8888) return true;
+    return a.colors == b.colors ||
+           (a.colors && b.colors &&
+            std::memcmp(a.colors->Entries().data(), b.colors->Entries().data(), sizeof(PALETTEENTRY) * 256) == 0);
+}
+
+}  // namespace
+
+void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, const RECT& srcRect) {
+    const int width = srcRect.right - srcRect.left;
+    const int height = srcRect.bottom - srcRect.top;
+    if (width <= 0 || height <= 0) return;
+    if (SameEncoding(dst, src)) {
+        const size_t rowBytes = static_cast<size_t>(width) * BytesPerPixel(src.format);
+        const int bpp = BytesPerPixel(src.format);
+        for (int y = 0; y < height; ++y) {
+            std::memmove(dst.Row(dy + y) + dx * bpp, src.Row(srcRect.top + y) + srcRect.left * bpp, rowBytes);
+        }
+        return;
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            COLORREF c = DecodePixel(src, ReadPixel(src, srcRect.left + x, srcRect.top + y));
+            WritePixel(dst, dx + x, dy + y, EncodeColor(dst, c));
+        }
+    }
+}
+
+namespace {
+
+// Width, pitch and key live in locals so the compiler can vectorise the loop.
+template <typename Pixel>
+void KeyedRows(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch,
+               int width, int height, Pixel keyLow, Pixel keyHigh) {
+    const Pixel span = static_cast<Pixel>(keyHigh - keyLow);
+    for (int y = 0; y < height; ++y) {
+        Pixel* d = reinterpret_cast<Pixel*>(dstBits + dstPitch * y);
+        const Pixel* s = reinterpret_cast<const Pixel*>(srcBits + srcPitch * y);
+        for (int x = 0; x < width; ++x) {
+            const Pixel p = s[x];
+            // One unsigned compare tests keyLow <= p <= keyHigh.
+            d[x] = static_cast<Pixel>(p - keyLow) <= span ? d[x] : p;
+        }
+    }
+}
+
+}  // namespace
+
+void CopyPixelsKeyed(const PixelView& dst, int dx, int dy, const PixelView& src,
+                     const RECT& srcRect, uint32_t keyLow, uint32_t keyHigh) {
+    const int width = srcRect.right - srcRect.left;
+    const int height = srcRect.bottom - srcRect.top;
+    if (width <= 0 || height <= 0 || keyHigh < keyLow) {
+        if (keyHigh < keyLow) CopyPixels(dst, dx, dy, src, srcRect);
+        return;
+    }
+    const int bpp = BytesPerPixel(src.format);
+    uint8_t* d = dst.Row(dy) + dx * bpp;
+    const uint8_t* s = src.Row(srcRect.top) + srcRect.left * bpp;
+    if (src.format == PixelFormat::Indexed8) {
+        KeyedRows<uint8_t>(d, dst.pitch, s, src.pitch, width, height, static_cast<uint8_t>(keyLow),
+                           static_cast<uint8_t>(std::min<uint32_t>(keyHigh, 255)));
+    } else {
+        KeyedRows<uint32_t>(d, dst.pitch, s, src.pitch, width, height, keyLow, keyHigh);
+    }
+}
+
+}  // namespace plat

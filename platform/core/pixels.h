@@ -1,0 +1,104 @@
+// Pixel storage shared by the screen, DirectDraw surfaces and GDI bitmaps,
+// and the few loops that move pixels between them.
+//
+// Two storage formats cover every mode the layer offers: one byte of palette
+// index (4- and 8-bit modes) and 32-bit 0x00RRGGBB (15- to 32-bit modes). The
+// reported depth of a mode is kept separately; nothing outside the layer can
+// see how pixels are stored.
+#pragma once
+
+#include <wingdi.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+enum class PixelFormat { Indexed8, Xrgb8888 };
+
+int BytesPerPixel(PixelFormat format);
+
+// The colours behind palette indices, with a cached nearest-colour search.
+class ColorTable {
+public:
+    ColorTable();
+    // Replaces the table by `count` colours (16 for a 4-bit mode, 256 for 8).
+    void Assign(int count, const PALETTEENTRY* entries);
+    int Used() const { return used_; }
+    const PALETTEENTRY& Entry(int index) const { return entries_[index]; }
+    const std::array<PALETTEENTRY, 256>& Entries() const { return entries_; }
+    // The index whose colour is closest to (r, g, b); ties go to the lower index.
+    uint8_t Nearest(uint8_t r, uint8_t g, uint8_t b) const;
+    uint32_t Version() const { return version_; }
+
+private:
+    std::array<PALETTEENTRY, 256> entries_{};
+    int used_ = 256;
+    uint32_t version_ = 0;
+    // 15-bit colour to index; built on first use after each change.
+    mutable std::vector<uint8_t> nearest_;
+};
+
+// A non-owning window onto pixels.
+struct PixelView {
+    PixelFormat format = PixelFormat::Xrgb8888;
+    int width = 0;
+    int height = 0;
+    ptrdiff_t pitch = 0;
+    uint8_t* bits = nullptr;
+    const ColorTable* colors = nullptr;  // for Indexed8
+
+    RECT Bounds() const { return RECT{0, 0, width, height}; }
+    uint8_t* Row(int y) const { return bits + pitch * y; }
+};
+
+// Owns a block of pixels, zero at first. Large blocks come from the kernel's
+// zero pages, so pixels never drawn cost no memory and no time.
+class PixelStorage {
+public:
+    PixelStorage() = default;
+    PixelStorage(PixelFormat format, int width, int height);
+    PixelStorage(PixelStorage&&) noexcept = default;
+    PixelStorage& operator=(PixelStorage&&) noexcept = default;
+
+    bool Valid() const { return bits_ != nullptr; }
+    PixelView View(const ColorTable* colors) const;
+    PixelFormat Format() const { return format_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    ptrdiff_t Pitch() const { return pitch_; }
+
+private:
+    struct Free {
+        void operator()(uint8_t* p) const;
+    };
+    PixelFormat format_ = PixelFormat::Xrgb8888;
+    int width_ = 0;
+    int height_ = 0;
+    ptrdiff_t pitch_ = 0;
+    std::unique_ptr<uint8_t, Free> bits_;
+};
+
+// The largest block the layer will allocate for one surface or bitmap.
+constexpr int kMaxSide = 16384;
+constexpr size_t kMaxPixelBytes = size_t(256) << 20;
+
+uint32_t EncodeColor(const PixelView& view, COLORREF color);
+COLORREF DecodePixel(const PixelView& view, uint32_t pixel);
+uint32_t ReadPixel(const PixelView& view, int x, int y);
+void WritePixel(const PixelView& view, int x, int y, uint32_t pixel);
+
+// The loops below take rectangles already clipped to every view involved.
+void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel);
+// Copies src's rectangle to (dx, dy) of dst, converting when the formats or
+// palettes differ (nearest palette entry into an indexed view).
+void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, const RECT& srcRect);
+// Same-format copy that leaves dst alone where the source pixel lies in the
+// key range [keyLow, keyHigh].
+void CopyPixelsKeyed(const PixelView& dst, int dx, int dy, const PixelView& src,
+                     const RECT& srcRect, uint32_t keyLow, uint32_t keyHigh);
+
+}  // namespace plat

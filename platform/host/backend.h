@@ -1,0 +1,86 @@
+// The boundary between the platform layer and the host it runs on. The
+// window, GDI and DirectDraw services above it never change; a backend only
+// waits, tells the time, describes the display, presents pixels and shows a
+// message box. `headless/` and `sdl/` each implement it; Host() picks one.
+#pragma once
+
+#include "core/pixels.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat::host {
+
+struct DisplayMode {
+    int width = 1920;
+    int height = 1080;
+    int bitsPerPixel = 32;
+};
+
+enum class EventKind {
+    KeyDown,    // virtualKey went down (repeat: an auto-repeat while held)
+    KeyUp,      // virtualKey went up
+    Close,      // the user closes the window (Alt+F4, the window manager)
+    Capture,    // write the frame window's on-screen pixels to `path` as PNG
+    FocusLost,  // the host window lost the keyboard: every held key is released
+};
+
+struct HostEvent {
+    EventKind kind = EventKind::Close;
+    int virtualKey = 0;
+    bool repeat = false;
+    std::string path;
+};
+
+// What the host shows for a visible top-level window.
+struct TopLevelWindow {
+    uintptr_t id = 0;
+    std::string title;
+    RECT rect{};                   // in virtual-screen coordinates
+    std::vector<uint32_t> icon;    // 0xAARRGGBB, iconSize x iconSize, or empty
+    int iconSize = 0;
+};
+
+constexpr uint64_t kNoDeadline = UINT64_MAX;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+
+    // Connects to the host display. False, with the reason, when there is no
+    // display to talk to: DirectDraw then cannot create a device.
+    virtual bool OpenDisplay(std::string* reason) = 0;
+    // Size and depth of the host display; the virtual screen starts so.
+    virtual DisplayMode HostDisplayMode() = 0;
+
+    // Milliseconds on a monotonic clock that starts near 0.
+    virtual uint64_t NowMs() = 0;
+    // Blocks until a host event arrives (true) or the clock reaches the
+    // deadline (false). Never spins.
+    virtual bool WaitEvent(uint64_t deadlineMs, HostEvent* event) = 0;
+
+    // A top-level window became visible or changed; it went away.
+    virtual void ShowTopLevel(const TopLevelWindow& window) = 0;
+    virtual void HideTopLevel(uintptr_t id) = 0;
+    // Shows `rect` of the virtual screen, the part of a top-level window that changed.
+    virtual void Present(uintptr_t id, const PixelView& screen, const RECT& windowRect,
+                         const RECT& changed) = 0;
+
+    // Shows a message box and waits until the user closes it.
+    virtual void ShowMessageBox(const char* caption, const char* text) = 0;
+};
+
+// The backend of this run, chosen by CORVANEL_VIDEO on first use.
+Backend& Host();
+// Installs a backend (tests use this to run on a fresh headless host).
+void SetHost(std::unique_ptr<Backend> backend);
+
+// Called by the program's entry before anything else: chooses the backend,
+// reads its script, sets the virtual screen's first mode and the test hooks.
+// On failure prints the reason and returns false; the caller exits with 2.
+bool StartHost();
+
+}  // namespace plat::host

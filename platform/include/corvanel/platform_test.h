@@ -1,0 +1,42 @@
+// Test hooks of Corvanel's platform layer on Linux. Tests and black-box tools
+// use these; game code never does.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plat::testing {
+
+// Drops every window, class, timer, queued message, context and GDI object and
+// starts a fresh headless host that runs `script` (the CORVANEL_INPUT format).
+// DirectDraw objects are left to whoever holds references to them.
+void ResetPlatform(const std::string& script = "");
+
+// Makes the N-th call (counting from now) of the named function fail.
+void FailNthCall(const char* function, int nth);
+
+struct LiveObjects {
+    int windows = 0;
+    int windowClasses = 0;
+    int deviceContexts = 0;
+    int gdiObjects = 0;
+    int directDrawObjects = 0;
+    int timers = 0;
+};
+LiveObjects CountLiveObjects();
+
+// Changes the virtual screen's mode, as a host desktop setting would.
+bool SetScreenMode(int width, int height, int bitsPerPixel);
+
+// Message boxes shown so far: (caption, text).
+std::vector<std::pair<std::string, std::string>> MessageBoxesShown();
+
+// Holds a key down or lets it go, as the keyboard would: GetAsyncKeyState
+// sees it at once; no key message is queued.
+void SetKeyState(int virtualKey, bool down);
+
+// The headless clock, in milliseconds.
+unsigned long long HeadlessNowMs();
+
+}  // namespace plat::testing
