@@ -1,3 +1,4 @@
 # The Debian packages each command needs; sourced by the scripts beside it.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core)
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev)
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)

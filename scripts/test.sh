@@ -10,3 +10,6 @@ jobs="$(nproc)"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+# The Windows executable, its zip, and the check under Wine.
+"$here/windows-check.sh"

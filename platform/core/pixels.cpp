@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace plat {
 
 int BytesPerPixel(PixelFormat format) { return format == PixelFormat::Indexed8 ? 1 : 4; }
@@ -52,8 +54,7 @@ PixelStorage::PixelStorage(PixelFormat format, int width, int height) {
     ptrdiff_t pitch = static_cast<ptrdiff_t>(width) * BytesPerPixel(format);
     size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
     if (bytes > kMaxPixelBytes) return;
-    // calloc of a large block maps fresh zero pages: untouched pages stay free.
-    bits_.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+    bits_ = Allocate(bytes);
     if (!bits_) return;
     format_ = format;
     width_ = width;
@@ -61,7 +62,28 @@ PixelStorage::PixelStorage(PixelFormat format, int width, int height) {
     pitch_ = pitch;
 }
 
-void PixelStorage::Free::operator()(uint8_t* p) const { std::free(p); }
+void PixelStorage::Free::operator()(uint8_t* p) const {
+    if (mappedBytes) {
+        munmap(p, mappedBytes);
+    } else {
+        std::free(p);
+    }
+}
+
+std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::Allocate(size_t bytes) {
+    // Screen-sized blocks are mapped straight from the kernel: its pages are
+    // zero and cost nothing until drawn on, which calloc promises only for
+    // fresh memory. Huge pages keep a window's rows, a whole screen row apart,
+    // from thrashing the TLB.
+    constexpr size_t kMappedFrom = size_t(2) << 20;
+    if (bytes < kMappedFrom) {
+        return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(std::calloc(bytes, 1)), Free{0});
+    }
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0});
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{bytes});
+}
 
 PixelView PixelStorage::View(const ColorTable* colors) const {
     return PixelView{format_, width_, height_, pitch_, bits_.get(), colors};

@@ -73,6 +73,7 @@ public:
 
 private:
     struct Free {
+        size_t mappedBytes;  // 0: from calloc
         void operator()(uint8_t* p) const;
     };
     PixelFormat format_ = PixelFormat::Xrgb8888;
@@ -80,6 +81,8 @@ private:
     int height_ = 0;
     ptrdiff_t pitch_ = 0;
     std::unique_ptr<uint8_t, Free> bits_;
+
+    static std::unique_ptr<uint8_t, Free> Allocate(size_t bytes);
 };
 
 // The largest block the layer will allocate for one surface or bitmap.

@@ -1,0 +1,232 @@
+// Figures of the real-window build under Xvfb, each beside the minimal SDL2
+// reference program: start-up to the first title frame, CPU use idle and
+// playing, peak memory; and, in this process on the same X server, the cost
+// of presenting a frame on each presentation path and the timer's accuracy.
+//
+// Usage: real_window_bench [runs]   (default 10 start-up runs per program)
+#include "core/pixels.h"
+#include "host/backend.h"
+#include "host/sdl/sdl_backend.h"
+#include "support/child_process.h"
+#include "support/png_image.h"
+#include "xvfb/x_session.h"
+
+#include <X11/keysym.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test_support::ChildProcess;
+using test_support::RgbImage;
+
+struct Program {
+    const char* name;
+    std::string exe;
+    std::map<std::string, std::string> env;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// User plus system CPU time of a process, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) fields >> skip;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double PeakRssMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
+class Bench {
+public:
+    bool Start() {
+        std::string error;
+        if (!x_.Start(1920, 1080, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+        setenv("DISPLAY", x_.DisplayName().c_str(), 1);
+        return true;
+    }
+
+    // Starts the program and waits until its title frame is on the screen.
+    bool Launch(const Program& p, ChildProcess* child, double* ms) {
+        std::map<std::string, std::string> env = p.env;
+        env["DISPLAY"] = x_.DisplayName();
+        RgbImage before;
+        x_.Capture(probeX_, probeY_, 1, 1, &before);
+        const auto start = Clock::now();
+        std::string error;
+        if (!child->Start({p.exe}, CORVANEL_RUN_DIR, env, &error)) return false;
+        for (RgbImage seen; Clock::now() - start < std::chrono::seconds(20);) {
+            if (x_.Capture(probeX_, probeY_, 1, 1, &seen) && seen.At(0, 0) == probeColor_) {
+                *ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
+    // Picks a pixel of the title frame that the bare screen does not have.
+    bool ChooseProbe(const Program& p) {
+        RgbImage bare, title;
+        x_.Capture(0, 0, 640, 480, &bare);
+        ChildProcess child;
+        std::string error;
+        std::map<std::string, std::string> env = p.env;
+        env["DISPLAY"] = x_.DisplayName();
+        if (!child.Start({p.exe}, CORVANEL_RUN_DIR, env, &error)) return false;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        x_.Capture(0, 0, 640, 480, &title);
+        child.Kill();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int y = 100; y < 480; y += 7) {
+            for (int x = 100; x < 640; x += 5) {
+                if (title.At(x, y) != bare.At(x, y) && title.At(x, y) != 0) {
+                    probeX_ = x;
+                    probeY_ = y;
+                    probeColor_ = title.At(x, y);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void Measure(const Program& p, int runs) {
+        std::vector<double> startups;
+        for (int i = 0; i < runs; ++i) {
+            ChildProcess child;
+            double ms = 0;
+            if (Launch(p, &child, &ms)) startups.push_back(ms);
+            child.Kill();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ChildProcess child;
+        double ms = 0;
+        if (!Launch(p, &child, &ms)) {
+            std::printf("%-14s did not start\n", p.name);
+            return;
+        }
+        x_.MovePointer(320, 240);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double idleStart = CpuSeconds(child.Pid());
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double idle = (CpuSeconds(child.Pid()) - idleStart) * 10.0;  // percent of one core over 10 s
+        x_.Tap(XK_Return);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double playStart = CpuSeconds(child.Pid());
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double playing = (CpuSeconds(child.Pid()) - playStart) * 10.0;
+        const double rss = PeakRssMiB(child.Pid());
+        child.Kill();
+        std::printf("%-14s start-up median %7.1f ms (%zu runs)  CPU idle %5.2f %%  playing %5.2f %%  peak RSS %5.1f MiB\n",
+                    p.name, Median(startups), startups.size(), idle, playing, rss);
+    }
+
+    xvfb::XSession x_;
+    int probeX_ = 0, probeY_ = 0;
+    uint32_t probeColor_ = 0;
+};
+
+// Presents a 640 x 480 frame `frames` times on one path; the median per frame in ms.
+double PresentCost(const char* path, int frames) {
+    if (path) setenv("CORVANEL_PRESENT", path, 1);
+    else unsetenv("CORVANEL_PRESENT");
+    setenv("CORVANEL_SCALE", "1", 1);
+    auto backend = plat::host::CreateSdlBackend();
+    backend->HostDisplayMode();
+    plat::host::TopLevelWindow top;
+    top.id = 1;
+    top.title = "present";
+    top.rect = RECT{0, 0, 640, 480};
+    backend->ShowTopLevel(top);
+    plat::PixelStorage screen(plat::PixelFormat::Xrgb8888, 1920, 1080);
+    plat::PixelView view = screen.View(nullptr);
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) {
+        plat::FillPixels(view, RECT{0, 0, 640, 480}, static_cast<uint32_t>(i * 0x010203));
+        const auto start = Clock::now();
+        backend->Present(1, view, top.rect, top.rect);
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    backend->HideTopLevel(1);
+    return Median(times);
+}
+
+LRESULT CALLBACK QuietProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
+
+// Runs a 32 ms timer for `seconds` through the platform on the SDL backend.
+void TimerAccuracy(int seconds) {
+    plat::host::SetHost(plat::host::CreateSdlBackend());
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = QuietProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TimerBench";
+    RegisterClassExA(&wc);
+    HWND hwnd = CreateWindowExA(0, "TimerBench", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    SetTimer(hwnd, 1, 32, nullptr);
+    std::vector<DWORD> ticks;
+    const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+    MSG msg;
+    while (GetTickCount() < end && GetMessageA(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_TIMER) ticks.push_back(GetTickCount());
+        DispatchMessageA(&msg);
+    }
+    DestroyWindow(hwnd);
+    if (ticks.size() < 2) return;
+    const double rate = (ticks.size() - 1) * 1000.0 / (ticks.back() - ticks.front());
+    long worst = 0;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        worst = std::max(worst, static_cast<long>(ticks[i] - ticks[0]) - static_cast<long>(i * 32));
+    }
+    std::printf("timer          %.3f ticks/s over %d s (ideal 31.250, %+.2f %%), worst late tick %ld ms\n", rate,
+                seconds, (rate / 31.25 - 1) * 100, worst);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    Bench bench;
+    if (!bench.Start()) return 1;
+    const Program game{"corvanel", CORVANEL_EXE, {{"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"}}};
+    const Program reference{"sdl-reference", SDL_REFERENCE_EXE, {}};
+    if (!bench.ChooseProbe(game)) {
+        std::fprintf(stderr, "could not find the title frame on the screen\n");
+        return 1;
+    }
+    std::printf("Xvfb 1920x1080x24; medians of %d runs\n", runs);
+    bench.Measure(game, runs);
+    bench.Measure(reference, runs);
+    std::printf("present        window surface %.3f ms/frame, renderer %.3f ms/frame (640x480, median of 200)\n",
+                PresentCost(nullptr, 200), PresentCost("renderer", 200));
+    TimerAccuracy(10);
+    return 0;
+}

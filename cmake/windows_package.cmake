@@ -1,0 +1,17 @@
+# corvanel-windows.zip: one folder holding the executable and its ten bitmaps,
+# ready to unpack and run.
+set(CORVANEL_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package)
+set(CORVANEL_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/corvanel-windows.zip)
+
+add_custom_command(
+  OUTPUT ${CORVANEL_PACKAGE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CORVANEL_PACKAGE_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANEL_PACKAGE_STAGE}/Corvanel
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:corvanel> ${CORVANEL_BITMAPS} ${CORVANEL_PACKAGE_STAGE}/Corvanel
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${CORVANEL_PACKAGE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CORVANEL_PACKAGE_STAGE}
+          ${CMAKE_COMMAND} -E tar cf ${CORVANEL_PACKAGE_ZIP} --format=zip Corvanel
+  DEPENDS corvanel ${CORVANEL_BITMAPS}
+  COMMENT "Packing corvanel-windows.zip"
+  VERBATIM)
+add_custom_target(corvanel_zip ALL DEPENDS ${CORVANEL_PACKAGE_ZIP})

@@ -1,0 +1,36 @@
+// The pixel work behind IDirectDrawSurface::Blt once its arguments are
+// checked: which parts of the destination may be written, and the copy or
+// fill of those parts. Pixel values move unchanged: no format conversion.
+#pragma once
+
+#include "core/pixels.h"
+#include "core/region.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace plat::ddraw {
+
+// Neither inverted nor empty.
+bool ProperRect(const RECT& rect);
+bool RectInside(const RECT& inner, const RECT& outer);
+
+// The parts of `target` within `bounds` that `clip` lets through.
+std::vector<RECT> ClipTarget(const RECT& target, const RECT& bounds, const Region& clip);
+
+// Source pixels in [low, high] are not written.
+struct KeyRange {
+    uint32_t low = 0;
+    uint32_t high = 0;
+};
+
+// Copies into each piece of `dst` the pixels of `src` that lie `shift` away.
+// Safe when both are the same pixels and the areas overlap.
+void CopyPieces(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift,
+                const std::optional<KeyRange>& key);
+void FillPieces(const PixelView& dst, const std::vector<RECT>& pieces, uint32_t pixel);
+// Exchanges the pixels of two views of the same size and format.
+void SwapPixels(const PixelView& a, const PixelView& b);
+
+}  // namespace plat::ddraw

@@ -1,0 +1,123 @@
+#include "gdi/bmp_run_length.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace plat::gdi {
+namespace {
+
+// Writes decoded indices into the image, bottom row first, refusing any that
+// would land outside it.
+class RunWriter {
+public:
+    RunWriter(const PixelView& view, std::vector<uint32_t> palette)
+        : view_(view), palette_(std::move(palette)) {}
+
+    bool Put(int count, uint8_t first, uint8_t second, std::string* problem) {
+        if (y_ >= view_.height) return Fail(problem, "a run lies below the image");
+        if (count > view_.width - x_) return Fail(problem, "a run passes the end of its row");
+        uint32_t* row = reinterpret_cast<uint32_t*>(view_.Row(view_.height - 1 - y_));
+        for (int i = 0; i < count; ++i) {
+            const uint8_t index = i % 2 ? second : first;
+            if (index >= palette_.size()) return Fail(problem, "a pixel lies outside the palette");
+            row[x_++] = palette_[index];
+        }
+        return true;
+    }
+    bool NextLine() {
+        x_ = 0;
+        ++y_;
+        return y_ <= view_.height;
+    }
+    bool Move(int dx, int dy) {
+        x_ += dx;
+        y_ += dy;
+        return x_ <= view_.width && y_ <= view_.height;
+    }
+    bool Complete() const { return y_ >= view_.height; }
+
+private:
+    static bool Fail(std::string* problem, const char* what) {
+        *problem = what;
+        return false;
+    }
+    PixelView view_;
+    std::vector<uint32_t> palette_;
+    int x_ = 0, y_ = 0;
+};
+
+std::vector<uint32_t> ReadPalette(const std::vector<uint8_t>& file, const BmpLayout& layout) {
+    std::vector<uint32_t> palette(layout.colors);
+    for (uint32_t i = 0; i < layout.colors; ++i) {
+        const uint8_t* entry = file.data() + layout.paletteOffset + i * layout.paletteEntrySize;
+        palette[i] = (uint32_t(entry[2]) << 16) | (uint32_t(entry[1]) << 8) | entry[0];
+    }
+    return palette;
+}
+
+}  // namespace
+
+PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& layout, std::string* problem) {
+    PixelStorage pixels(PixelFormat::Xrgb8888, layout.width, layout.height);
+    if (!pixels.Valid()) {
+        *problem = "out of memory";
+        return {};
+    }
+    const std::vector<uint32_t> palette = ReadPalette(file, layout);
+    // Pixels the stream skips keep the first palette colour.
+    FillPixels(pixels.View(nullptr), RECT{0, 0, layout.width, layout.height}, palette.empty() ? 0 : palette[0]);
+    RunWriter out(pixels.View(nullptr), palette);
+    const bool fourBit = layout.bitCount == 4;
+    const uint8_t* in = file.data() + layout.pixelOffset;
+    const uint8_t* end = file.data() + file.size();
+
+    while (end - in >= 2) {
+        const uint8_t count = in[0], value = in[1];
+        in += 2;
+        if (count > 0) {
+            const uint8_t first = fourBit ? value >> 4 : value;
+            const uint8_t second = fourBit ? value & 0x0F : value;
+            if (!out.Put(count, first, second, problem)) return {};
+            continue;
+        }
+        switch (value) {
+            case 0:  // end of line
+                if (!out.NextLine()) {
+                    *problem = "more rows than the image has";
+                    return {};
+                }
+                break;
+            case 1:  // end of bitmap
+                return pixels;
+            case 2:  // jump right and up
+                if (end - in < 2 || !out.Move(in[0], in[1])) {
+                    *problem = "a jump leaves the image";
+                    return {};
+                }
+                in += 2;
+                break;
+            default: {  // `value` pixels as they are, padded to a 16-bit boundary
+                const size_t bytes = fourBit ? (value + 1u) / 2 : value;
+                if (static_cast<size_t>(end - in) < bytes) {
+                    *problem = "the pixel data is cut short";
+                    return {};
+                }
+                for (int i = 0; i < value; ++i) {
+                    const uint8_t byte = in[fourBit ? i / 2 : i];
+                    const uint8_t index = fourBit ? (i % 2 ? byte & 0x0F : byte >> 4) : byte;
+                    if (!out.Put(1, index, index, problem)) return {};
+                }
+                in += std::min(bytes + bytes % 2, static_cast<size_t>(end - in));
+                break;
+            }
+        }
+    }
+    // Tolerate a missing end-of-bitmap mark once every row is there.
+    if (!out.Complete()) {
+        *problem = "the pixel data is cut short";
+        return {};
+    }
+    return pixels;
+}
+
+}  // namespace plat::gdi

@@ -1,0 +1,16 @@
+// Decodes the run-length formats of Windows bitmap files (8- and 4-bit).
+#pragma once
+
+#include "core/pixels.h"
+#include "gdi/bmp_header.h"
+
+#include <string>
+#include <vector>
+
+namespace plat::gdi {
+
+// Strict: a run or jump that leaves its row or the image, a pixel beyond the
+// palette or a stream cut short is an error, not something to clip.
+PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& layout, std::string* problem);
+
+}  // namespace plat::gdi

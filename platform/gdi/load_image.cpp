@@ -1,0 +1,45 @@
+// LoadImageA: Windows bitmap files read from a path into GDI bitmaps.
+#include "gdi/bmp_decoder.h"
+#include "gdi/gdi_registry.h"
+#include "gdi/gdi_trace.h"
+#include "gdi/regular_file.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+HBITMAP LoadBitmapFile(LPCSTR path) {
+    std::vector<uint8_t> file;
+    std::string reason;
+    if (!plat::gdi::ReadRegularFile(path, plat::gdi::MaxBmpFileBytes(), &file, &reason)) {
+        std::fprintf(stderr, "LoadImageA: cannot read \"%s\": %s\n", path, reason.c_str());
+        return nullptr;
+    }
+    plat::PixelStorage pixels = plat::gdi::DecodeBmp(file, &reason);
+    if (!pixels.Valid()) {
+        std::fprintf(stderr, "LoadImageA: \"%s\" is not a usable bitmap: %s\n", path, reason.c_str());
+        return nullptr;
+    }
+    return static_cast<HBITMAP>(
+        plat::gdi::GdiRegistry::Get().AddObject(plat::gdi::GdiObject{plat::gdi::Bitmap{std::move(pixels)}}));
+}
+
+}  // namespace
+
+// Only bitmap files at their own size are offered; resources and icons are
+// the window manager's (LoadIconA).
+HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+    HANDLE image = nullptr;
+    if (!plat::ShouldFail("LoadImageA") && !instance && name && !IS_INTRESOURCE(name) && type == IMAGE_BITMAP &&
+        (flags & LR_LOADFROMFILE) && cx == 0 && cy == 0) {
+        image = LoadBitmapFile(name);
+    }
+    plat::gdi::Trace("LoadImageA", image, instance,
+                     name && !IS_INTRESOURCE(name) ? std::string_view(name) : std::string_view(), type, cx, cy,
+                     flags);
+    return image;
+}

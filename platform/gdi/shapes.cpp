@@ -1,0 +1,100 @@
+// Rectangle, FillRect and single pixels.
+#include "gdi/gdi_registry.h"
+#include "gdi/gdi_trace.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+using plat::gdi::Brush;
+using plat::gdi::DeviceContext;
+using plat::gdi::DrawTarget;
+using plat::gdi::GdiRegistry;
+using plat::gdi::Pen;
+
+namespace {
+
+const DeviceContext* FindContext(const char* function, HDC dc, DrawTarget* target) {
+    if (plat::ShouldFail(function)) return nullptr;
+    const DeviceContext* context = GdiRegistry::Get().FindDC(dc);
+    return context && context->Target(target) ? context : nullptr;
+}
+
+// The outline of Rectangle: a band of the pen's width centred on the
+// one-pixel frame whose columns are left and right - 1, rows top and bottom - 1.
+void DrawFrame(const DrawTarget& target, int64_t l, int64_t t, int64_t r, int64_t b, const Pen& pen) {
+    const int64_t width = std::max(1, pen.width);
+    const int64_t back = width / 2;
+    const uint32_t pixel = target.Encode(pen.color);
+    const int64_t outerL = l - back, outerT = t - back, outerR = r - 1 - back + width, outerB = b - 1 - back + width;
+    target.Fill(plat::gdi::ClampedRect(outerL, outerT, outerR, outerT + width), pixel);
+    target.Fill(plat::gdi::ClampedRect(outerL, outerB - width, outerR, outerB), pixel);
+    target.Fill(plat::gdi::ClampedRect(outerL, outerT, outerL + width, outerB), pixel);
+    target.Fill(plat::gdi::ClampedRect(outerR - width, outerT, outerR, outerB), pixel);
+}
+
+}  // namespace
+
+BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    DrawTarget target;
+    const DeviceContext* context = FindContext("Rectangle", dc, &target);
+    if (context) {
+        if (left > right) std::swap(left, right);
+        if (top > bottom) std::swap(top, bottom);
+        const GdiRegistry& gdi = GdiRegistry::Get();
+        const Pen* pen = gdi.Find<Pen>(context->state.pen);
+        const Brush* brush = gdi.Find<Brush>(context->state.brush);
+        const bool outlined = pen && pen->style != PS_NULL;
+        const int64_t l = left, t = top, r = right, b = bottom;
+        if (r > l && b > t) {
+            if (brush && !brush->hollow) {
+                // Without a pen the figure is one pixel smaller, as documented.
+                const RECT inside = outlined ? plat::gdi::ClampedRect(l + 1, t + 1, r - 1, b - 1) : plat::gdi::ClampedRect(l, t, r - 1, b - 1);
+                target.Fill(inside, target.Encode(brush->color));
+            }
+            if (outlined) DrawFrame(target, l, t, r, b, *pen);
+        }
+    }
+    plat::gdi::Trace("Rectangle", context != nullptr, dc, left, top, right, bottom);
+    return context != nullptr;
+}
+
+int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brushHandle) {
+    DrawTarget target;
+    const DeviceContext* context = FindContext("FillRect", dc, &target);
+    const Brush* brush = GdiRegistry::Get().Find<Brush>(reinterpret_cast<uintptr_t>(brushHandle));
+    const bool ok = context && rect && brush;
+    if (ok && !brush->hollow) target.Fill(*rect, target.Encode(brush->color));
+    plat::gdi::Trace("FillRect", static_cast<int>(ok), dc, brushHandle);
+    return ok;
+}
+
+COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
+    DrawTarget target;
+    COLORREF color = CLR_INVALID;
+    if (FindContext("GetPixel", dc, &target)) {
+        const RECT at = target.ToPixels(RECT{x, y, x, y});
+        if (target.Visible(at.left, at.top)) color = target.Decode(plat::ReadPixel(target.View(), at.left, at.top));
+    }
+    plat::gdi::Trace("GetPixel", color, dc, x, y);
+    return color;
+}
+
+COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color) {
+    DrawTarget target;
+    COLORREF set = CLR_INVALID;
+    if (FindContext("SetPixel", dc, &target)) {
+        const RECT at = target.ToPixels(RECT{x, y, x, y});
+        if (target.Visible(at.left, at.top)) {
+            const uint32_t pixel = target.Encode(color);
+            plat::WritePixel(target.View(), at.left, at.top, pixel);
+            target.Changed(RECT{at.left, at.top, at.left + 1, at.top + 1});
+            // The colour that was actually set: the nearest one on a palette.
+            set = target.Decode(pixel);
+        }
+    }
+    plat::gdi::Trace("SetPixel", set, dc, x, y, color);
+    return set;
+}

@@ -1,0 +1,167 @@
+// Parsing of the headless input script.
+#include "host/headless/input_script.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace plat::host::headless {
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+// Splits off the first word of `rest`.
+std::string_view NextWord(std::string_view* rest) {
+    std::string_view text = Trim(*rest);
+    size_t end = 0;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    *rest = text.substr(end);
+    return text.substr(0, end);
+}
+
+bool ParseTime(std::string_view word, uint64_t* time) {
+    if (word.empty() || word.size() > 15) return false;
+    uint64_t value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    *time = value;
+    return true;
+}
+
+// One line, without its comment or blank handling; false with the reason.
+bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptEvent>* events,
+               uint64_t* lineTime, std::string* reason) {
+    std::string_view rest = line;
+    std::string_view timeWord = NextWord(&rest);
+    uint64_t& time = *lineTime;
+    if (!ParseTime(timeWord, &time)) {
+        *reason = "expected a time in milliseconds, got \"" + std::string(timeWord) + "\"";
+        return false;
+    }
+    if (time < previousTime) {
+        *reason = "time " + std::to_string(time) + " is earlier than the line before (" +
+                  std::to_string(previousTime) + ")";
+        return false;
+    }
+    const std::string_view action = NextWord(&rest);
+    if (action == "down" || action == "up" || action == "tap") {
+        const std::string_view keyName = NextWord(&rest);
+        if (keyName.empty()) {
+            *reason = "missing key after \"" + std::string(action) + "\"";
+            return false;
+        }
+        const int key = KeyFromName(keyName);
+        if (key == 0) {
+            *reason = "unknown key \"" + std::string(keyName) + "\"";
+            return false;
+        }
+        if (!Trim(rest).empty()) {
+            *reason = "unexpected \"" + std::string(Trim(rest)) + "\" after the key";
+            return false;
+        }
+        if (action != "up") events->push_back({time, HostEvent{EventKind::KeyDown, key, false, {}}});
+        if (action == "up") events->push_back({time, HostEvent{EventKind::KeyUp, key, false, {}}});
+        if (action == "tap") events->push_back({time + 1, HostEvent{EventKind::KeyUp, key, false, {}}});
+        return true;
+    }
+    if (action == "capture") {
+        const std::string_view file = Trim(rest);
+        if (file.empty()) {
+            *reason = "missing file name after \"capture\"";
+            return false;
+        }
+        events->push_back({time, HostEvent{EventKind::Capture, 0, false, std::string(file)}});
+        return true;
+    }
+    if (action == "close") {
+        if (!Trim(rest).empty()) {
+            *reason = "unexpected \"" + std::string(Trim(rest)) + "\" after \"close\"";
+            return false;
+        }
+        events->push_back({time, HostEvent{EventKind::Close, 0, false, {}}});
+        return true;
+    }
+    *reason = action.empty() ? "missing event after the time"
+                             : "unknown event \"" + std::string(action) + "\" (down, up, tap, capture, close)";
+    return false;
+}
+
+}  // namespace
+
+int KeyFromName(std::string_view name) {
+    const std::string key = Lower(name);
+    if (key.size() == 1) {
+        const char c = key[0];
+        if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+        if (c >= '0' && c <= '9') return c;
+        return 0;
+    }
+    static const struct {
+        const char* name;
+        int virtualKey;
+    } kNamed[] = {{"left", VK_LEFT},     {"right", VK_RIGHT},   {"up", VK_UP},      {"down", VK_DOWN},
+                  {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE}};
+    for (const auto& named : kNamed) {
+        if (key == named.name) return named.virtualKey;
+    }
+    return 0;
+}
+
+bool ParseInputScript(const std::string& text, const std::string& source, std::vector<ScriptEvent>* events,
+                      std::string* error) {
+    std::vector<ScriptEvent> parsed;
+    std::istringstream lines(text);
+    std::string line;
+    uint64_t previousTime = 0;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const std::string_view content = Trim(line);
+        if (content.empty() || content.front() == '#') continue;
+        std::string reason;
+        uint64_t time = 0;
+        if (!ParseLine(content, previousTime, &parsed, &time, &reason)) {
+            *error = source + ":" + std::to_string(number) + ": " + reason;
+            return false;
+        }
+        previousTime = time;
+    }
+    // A tap's release may fall after the next line's events.
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.timeMs < b.timeMs; });
+    *events = std::move(parsed);
+    return true;
+}
+
+bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = path + ": cannot read (" + std::strerror(errno) + ")";
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) {
+        *error = path + ": cannot read";
+        return false;
+    }
+    return ParseInputScript(text.str(), path, events, error);
+}
+
+}  // namespace plat::host::headless

@@ -1,0 +1,16 @@
+// Names of the keys that scripts and recordings speak of, shared by the
+// headless script reader and the real-window recorder so that any recorded
+// session replays headless.
+#pragma once
+
+#include <string>
+
+namespace plat::host {
+
+// Left, Right, Up, Down, Return, Escape, Space, a letter or a digit (any
+// case) to its virtual-key code; 0 for any other name.
+int VirtualKeyFromName(const std::string& name);
+// The script name of a virtual-key code; empty for keys scripts cannot name.
+std::string NameOfVirtualKey(int virtualKey);
+
+}  // namespace plat::host

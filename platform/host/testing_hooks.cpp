@@ -1,0 +1,53 @@
+// The test hooks of <corvanel/platform_test.h>.
+#include <corvanel/platform_test.h>
+
+#include "core/diagnostics.h"
+#include "core/virtual_screen.h"
+#include "host/backend.h"
+#include "host/headless/headless_backend.h"
+#include "user/keyboard.h"
+#include "user/message_box.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace plat::testing {
+
+void ResetPlatform(const std::string& script) {
+    ResetAll();
+    std::vector<host::headless::ScriptEvent> events;
+    std::string error;
+    if (!host::headless::ParseInputScript(script, "<script>", &events, &error)) {
+        std::fprintf(stderr, "ResetPlatform: %s\n", error.c_str());
+        std::abort();
+    }
+    auto backend = std::make_unique<host::headless::HeadlessBackend>(host::DisplayMode{}, std::move(events));
+    const host::DisplayMode mode = backend->HostDisplayMode();
+    host::SetHost(std::move(backend));
+    VirtualScreen::Get().SetInitialMode(mode.width, mode.height, mode.bitsPerPixel);
+}
+
+void FailNthCall(const char* function, int nth) { plat::FailNthCall(function, nth); }
+
+LiveObjects CountLiveObjects() {
+    LiveObjects live;
+    live.windows = LiveCount(LiveKind::Window);
+    live.windowClasses = LiveCount(LiveKind::WindowClass);
+    live.deviceContexts = LiveCount(LiveKind::DeviceContext);
+    live.gdiObjects = LiveCount(LiveKind::GdiObject);
+    live.directDrawObjects = LiveCount(LiveKind::DirectDrawObject);
+    live.timers = LiveCount(LiveKind::Timer);
+    return live;
+}
+
+bool SetScreenMode(int width, int height, int bitsPerPixel) {
+    return VirtualScreen::Get().SetMode(width, height, bitsPerPixel);
+}
+
+std::vector<std::pair<std::string, std::string>> MessageBoxesShown() { return user::MessageBoxesShown(); }
+
+void SetKeyState(int virtualKey, bool down) { user::KeyboardState::Get().Set(virtualKey, down); }
+
+unsigned long long HeadlessNowMs() { return host::Host().NowMs(); }
+
+}  // namespace plat::testing

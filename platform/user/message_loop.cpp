@@ -1,0 +1,126 @@
+// GetMessageA and its companions: taking, translating, dispatching, sending
+// and posting messages, and waiting in the host when nothing is due.
+#include "core/diagnostics.h"
+#include "core/virtual_screen.h"
+#include "host/backend.h"
+#include "user/keyboard.h"
+#include "user/message_queue.h"
+#include "user/timers.h"
+#include "user/user_trace.h"
+#include "user/window_services.h"
+#include "user/window_table.h"
+
+#include <windows.h>
+
+namespace plat::user {
+namespace {
+
+// Hands everything the host has for us by now to the queue, without waiting.
+void PumpHost() {
+    host::Backend& backend = host::Host();
+    host::HostEvent event;
+    while (backend.WaitEvent(backend.NowMs(), &event)) MessageQueue::Get().Accept(event);
+}
+
+// Before the program waits, the host shows what was drawn since last time.
+void PresentChanges() {
+    VirtualScreen& screen = VirtualScreen::Get();
+    const RECT dirty = screen.TakeDirty();
+    if (RectEmpty(dirty)) return;
+    const WindowTable& table = WindowTable::Get();
+    for (HWND hwnd : std::vector<HWND>(table.TopLevel())) {
+        RECT rect{};
+        if (!table.VisibleChain(hwnd) || !WindowScreenRect(hwnd, &rect)) continue;
+        const RECT changed = RectIntersect(dirty, rect);
+        if (!RectEmpty(changed)) {
+            host::Host().Present(reinterpret_cast<uintptr_t>(hwnd), screen.View(), rect, changed);
+        }
+    }
+}
+
+bool ValidFilterWindow(HWND hwnd) {
+    return !hwnd || hwnd == reinterpret_cast<HWND>(-1) || WindowTable::Get().Find(hwnd);
+}
+
+// The character a key makes, or 0 for keys that make none.
+WPARAM CharacterOf(WPARAM virtualKey) {
+    const bool shift = KeyboardState::Get().Held(VK_SHIFT);
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return shift ? virtualKey : virtualKey - 'A' + 'a';
+    if (virtualKey >= '0' && virtualKey <= '9') return virtualKey;
+    switch (virtualKey) {
+        case VK_SPACE: return ' ';
+        case VK_RETURN: return '\r';
+        case VK_ESCAPE: return 0x1B;
+        case VK_BACK: return '\b';
+        case VK_TAB: return '\t';
+        default: return 0;
+    }
+}
+
+}  // namespace
+}  // namespace plat::user
+
+using plat::user::MessageFilter;
+using plat::user::MessageQueue;
+using plat::user::WindowTable;
+
+BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+    if (plat::ShouldFail("GetMessageA") || !msg || !plat::user::ValidFilterWindow(hwnd)) {
+        plat::user::Trace("GetMessageA", -1, hwnd);
+        return -1;
+    }
+    const MessageFilter filter{hwnd, filterMin, filterMax};
+    plat::host::Backend& backend = plat::host::Host();
+    for (;;) {
+        plat::user::PumpHost();
+        if (MessageQueue::Get().Take(filter, true, msg)) break;
+        plat::user::PresentChanges();
+        plat::host::HostEvent event;
+        const uint64_t deadline = plat::user::TimerList::Get().NextDeadlineAfter(backend.NowMs());
+        if (backend.WaitEvent(deadline, &event)) MessageQueue::Get().Accept(event);
+    }
+    const BOOL result = msg->message != WM_QUIT;
+    plat::user::Trace("GetMessageA", result, msg->hwnd, plat::user::MessageName(msg->message));
+    return result;
+}
+
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    if (!msg || !plat::user::ValidFilterWindow(hwnd)) return FALSE;
+    plat::user::PumpHost();
+    return MessageQueue::Get().Take(MessageFilter{hwnd, filterMin, filterMax}, (removeFlags & PM_REMOVE) != 0, msg);
+}
+
+BOOL WINAPI TranslateMessage(const MSG* msg) {
+    if (!msg || msg->message != WM_KEYDOWN) return FALSE;
+    const WPARAM character = plat::user::CharacterOf(msg->wParam);
+    if (character == 0) return FALSE;
+    MessageQueue::Get().Post(msg->hwnd, WM_CHAR, character, msg->lParam);
+    return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        // Only a procedure that SetTimer was really given is called.
+        TIMERPROC proc = plat::user::TimerList::Get().ProcOf(msg->hwnd, msg->wParam);
+        if (proc && reinterpret_cast<LPARAM>(proc) == msg->lParam) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
+    return WindowTable::Get().Deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowTable::Get().Deliver(hwnd, message, wParam, lParam);
+}
+
+BOOL WINAPI PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    BOOL ok = !plat::ShouldFail("PostMessageA") && (!hwnd || WindowTable::Get().Find(hwnd));
+    if (ok) MessageQueue::Get().Post(hwnd, message, wParam, lParam);
+    plat::user::Trace("PostMessageA", ok, hwnd, plat::user::MessageName(message), wParam, lParam);
+    return ok;
+}
+
+void WINAPI PostQuitMessage(int exitCode) {
+    MessageQueue::Get().RequestQuit(exitCode);
+    plat::user::Trace("PostQuitMessage", 0, exitCode);
+}

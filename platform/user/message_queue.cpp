@@ -1,0 +1,202 @@
+// The message queue: what comes next, and the host's input on its way in.
+#include "user/message_queue.h"
+
+#include "core/diagnostics.h"
+#include "core/png_file.h"
+#include "core/virtual_screen.h"
+#include "user/focus.h"
+#include "user/keyboard.h"
+#include "user/painting.h"
+#include "user/timers.h"
+#include "user/window_services.h"
+#include "user/window_table.h"
+
+#include <cstdio>
+
+namespace plat::user {
+namespace {
+
+const HWND kThreadOnly = reinterpret_cast<HWND>(-1);
+
+DWORD Now() { return static_cast<DWORD>(host::Host().NowMs()); }
+
+HWND FirstVisibleTopLevel() {
+    const WindowTable& table = WindowTable::Get();
+    for (HWND hwnd : table.TopLevel()) {
+        if (table.VisibleChain(hwnd)) return hwnd;
+    }
+    return nullptr;
+}
+
+// The user closes the program's window, as Alt+F4 would.
+void DeliverClose() {
+    WindowTable& table = WindowTable::Get();
+    HWND target = FocusState::Get().Active();
+    if (!table.Find(target)) target = FirstVisibleTopLevel();
+    if (target) table.Deliver(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void Capture(const std::string& path) {
+    HWND frame = FirstVisibleTopLevel();
+    RECT rect{};
+    std::string error = "no window on the screen";
+    if (frame && WindowScreenRect(frame, &rect) && WritePng(path, VirtualScreen::Get().View(), rect, &error)) return;
+    std::fprintf(stderr, "capture %s: %s\n", path.c_str(), error.c_str());
+}
+
+}  // namespace
+
+bool MessageFilter::InRange(UINT message) const {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+bool MessageFilter::Matches(const MSG& msg) const {
+    if (!InRange(msg.message)) return false;
+    if (hwnd == kThreadOnly) return msg.hwnd == nullptr;
+    return !hwnd || WindowTable::Get().Within(msg.hwnd, hwnd);
+}
+
+MessageQueue& MessageQueue::Get() {
+    static MessageQueue queue;
+    return queue;
+}
+
+MessageQueue::MessageQueue() {
+    RegisterReset(15, [] { Get().Clear(); });
+}
+
+void MessageQueue::Clear() {
+    posted_.clear();
+    quit_ = false;
+    quitCode_ = 0;
+    input_.clear();
+}
+
+void MessageQueue::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    posted_.push_back(MSG{hwnd, message, wParam, lParam, Now(), {}});
+}
+
+void MessageQueue::RequestQuit(int exitCode) {
+    quit_ = true;
+    quitCode_ = exitCode;
+}
+
+void MessageQueue::QueueKey(int virtualKey, bool down) {
+    KeyboardState& keys = KeyboardState::Get();
+    const bool wasDown = keys.Held(virtualKey);
+    keys.Set(virtualKey, down);
+    const bool alt = keys.Held(VK_MENU);
+    Input input;
+    input.kind = down ? host::EventKind::KeyDown : host::EventKind::KeyUp;
+    input.message = KeyboardState::MessageFor(down, alt);
+    input.virtualKey = virtualKey;
+    input.lParam = KeyboardState::KeyLParam(down, wasDown, alt);
+    input.time = Now();
+    input_.push_back(input);
+}
+
+void MessageQueue::Accept(const host::HostEvent& event) {
+    switch (event.kind) {
+        case host::EventKind::KeyDown:
+            QueueKey(event.virtualKey, true);
+            break;
+        case host::EventKind::KeyUp:
+            QueueKey(event.virtualKey, false);
+            break;
+        case host::EventKind::FocusLost:
+            for (int key : KeyboardState::Get().ReleaseAll()) {
+                KeyboardState::Get().Set(key, true);
+                QueueKey(key, false);
+            }
+            break;
+        case host::EventKind::Close:
+        case host::EventKind::Capture: {
+            Input input;
+            input.kind = event.kind;
+            input.path = event.path;
+            input.time = Now();
+            input_.push_back(input);
+            break;
+        }
+    }
+}
+
+bool MessageQueue::TakePosted(const MessageFilter& filter, bool remove, MSG* msg) {
+    const WindowTable& table = WindowTable::Get();
+    for (auto it = posted_.begin(); it != posted_.end();) {
+        // Messages for a window that has died since are dropped.
+        if (it->hwnd && !table.Find(it->hwnd)) {
+            it = posted_.erase(it);
+            continue;
+        }
+        if (filter.Matches(*it)) {
+            *msg = *it;
+            if (remove) posted_.erase(it);
+            return true;
+        }
+        ++it;
+    }
+    return false;
+}
+
+bool MessageQueue::RunHostRequest() {
+    if (input_.empty()) return false;
+    Input head = input_.front();
+    if (head.kind != host::EventKind::Close && head.kind != host::EventKind::Capture) return false;
+    input_.pop_front();
+    if (head.kind == host::EventKind::Close) {
+        DeliverClose();
+    } else {
+        Capture(head.path);
+    }
+    return true;
+}
+
+bool MessageQueue::TakeInput(const MessageFilter& filter, bool remove, MSG* msg) {
+    while (!input_.empty()) {
+        const Input& head = input_.front();
+        if (head.kind != host::EventKind::KeyDown && head.kind != host::EventKind::KeyUp) return false;
+        HWND focus = FocusState::Get().Focus();
+        // Keys typed while no window has the focus go nowhere.
+        if (!focus) {
+            input_.pop_front();
+            continue;
+        }
+        MSG key{focus, head.message, static_cast<WPARAM>(head.virtualKey), head.lParam, head.time, {}};
+        // Input keeps its order: a key that does not match holds back the ones after it.
+        if (!filter.Matches(key)) return false;
+        *msg = key;
+        if (remove) input_.pop_front();
+        return true;
+    }
+    return false;
+}
+
+bool MessageQueue::Take(const MessageFilter& filter, bool remove, MSG* msg) {
+    for (;;) {
+        if (TakePosted(filter, remove, msg)) return true;
+        if (quit_ && filter.InRange(WM_QUIT)) {
+            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, Now(), {}};
+            if (remove) quit_ = false;
+            return true;
+        }
+        // A close or capture may post or quit: look again from the top.
+        if (RunHostRequest()) continue;
+        if (TakeInput(filter, remove, msg)) return true;
+        if (!input_.empty() && RunHostRequest()) continue;
+        break;
+    }
+    HWND paint = NextWindowToPaint([&](HWND hwnd) { return filter.Matches(MSG{hwnd, WM_PAINT, 0, 0, 0, {}}); });
+    if (paint) {
+        *msg = MSG{paint, WM_PAINT, 0, 0, Now(), {}};
+        return true;
+    }
+    const uint64_t now = host::Host().NowMs();
+    if (TimerList::Get().TakeDue(now, [&](const MSG& m) { return filter.Matches(m); }, remove, msg)) {
+        msg->time = static_cast<DWORD>(now);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace plat::user

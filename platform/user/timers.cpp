@@ -1,0 +1,126 @@
+// SetTimer and KillTimer, and the choice of the next WM_TIMER.
+#include "user/timers.h"
+
+#include "core/diagnostics.h"
+#include "host/backend.h"
+#include "user/user_trace.h"
+#include "user/window_table.h"
+
+#include <algorithm>
+
+namespace plat::user {
+namespace {
+
+// As on Windows (USER_TIMER_MINIMUM and USER_TIMER_MAXIMUM): shorter periods,
+// zero included, become 10 ms.
+constexpr uint64_t kMinimumPeriod = 10;
+constexpr uint64_t kMaximumPeriod = 0x7FFFFFFF;
+
+}  // namespace
+
+TimerList& TimerList::Get() {
+    static TimerList list;
+    return list;
+}
+
+TimerList::TimerList() {
+    RegisterReset(13, [] { Get().Clear(); });
+}
+
+void TimerList::Clear() {
+    CountLive(LiveKind::Timer, -static_cast<int>(timers_.size()));
+    timers_.clear();
+    nextThreadTimer_ = 1;
+}
+
+TimerList::Timer* TimerList::FindTimer(HWND hwnd, UINT_PTR id) {
+    auto it = std::find_if(timers_.begin(), timers_.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    return it == timers_.end() ? nullptr : &*it;
+}
+
+UINT_PTR TimerList::Set(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+    if (hwnd && !WindowTable::Get().Find(hwnd)) return 0;
+    Timer* timer = FindTimer(hwnd, id);
+    if (!hwnd && !timer) {
+        // A thread timer gets an identifier of its own.
+        while (FindTimer(nullptr, nextThreadTimer_)) ++nextThreadTimer_;
+        id = nextThreadTimer_++;
+    }
+    if (!timer) {
+        timers_.push_back(Timer{hwnd, id});
+        timer = &timers_.back();
+        CountLive(LiveKind::Timer, 1);
+    }
+    timer->proc = proc;
+    timer->period = std::clamp<uint64_t>(elapse, kMinimumPeriod, kMaximumPeriod);
+    timer->start = host::Host().NowMs();
+    timer->due = timer->start + timer->period;
+    // A window timer with identifier 0 still answers non-zero for success.
+    return id == 0 ? 1 : id;
+}
+
+bool TimerList::Kill(HWND hwnd, UINT_PTR id) {
+    auto it = std::find_if(timers_.begin(), timers_.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == timers_.end()) return false;
+    timers_.erase(it);
+    CountLive(LiveKind::Timer, -1);
+    return true;
+}
+
+void TimerList::KillAllOf(HWND hwnd) {
+    auto dead = std::remove_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd; });
+    CountLive(LiveKind::Timer, -static_cast<int>(timers_.end() - dead));
+    timers_.erase(dead, timers_.end());
+}
+
+bool TimerList::TakeDue(uint64_t now, const std::function<bool(const MSG&)>& matches, bool remove, MSG* msg) {
+    Timer* first = nullptr;
+    MSG candidate{};
+    for (Timer& timer : timers_) {
+        if (timer.due > now || (first && timer.due >= first->due)) continue;
+        MSG message{timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc), 0, {}};
+        if (!matches(message)) continue;
+        first = &timer;
+        candidate = message;
+    }
+    if (!first) return false;
+    if (remove) {
+        // Late by several periods: one message, then on to the next grid point.
+        uint64_t periods = (now - first->start) / first->period + 1;
+        first->due = first->start + periods * first->period;
+    }
+    *msg = candidate;
+    return true;
+}
+
+uint64_t TimerList::NextDeadlineAfter(uint64_t now) const {
+    uint64_t deadline = host::kNoDeadline;
+    for (const Timer& timer : timers_) {
+        if (timer.due > now) deadline = std::min(deadline, timer.due);
+    }
+    return deadline;
+}
+
+TIMERPROC TimerList::ProcOf(HWND hwnd, UINT_PTR id) const {
+    auto it = std::find_if(timers_.begin(), timers_.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    return it == timers_.end() ? nullptr : it->proc;
+}
+
+}  // namespace plat::user
+
+using plat::user::TimerList;
+
+UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+    UINT_PTR result = plat::ShouldFail("SetTimer") ? 0 : TimerList::Get().Set(hwnd, id, elapse, proc);
+    plat::user::Trace("SetTimer", result, hwnd, id, elapse);
+    return result;
+}
+
+BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {
+    BOOL ok = !plat::ShouldFail("KillTimer") && TimerList::Get().Kill(hwnd, id);
+    plat::user::Trace("KillTimer", ok, hwnd, id);
+    return ok;
+}

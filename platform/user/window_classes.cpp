@@ -1,0 +1,100 @@
+// Window classes: RegisterClassExA, UnregisterClassA and the registry behind them.
+#include "user/window_classes.h"
+
+#include "core/diagnostics.h"
+#include "user/user_trace.h"
+#include "user/window_table.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace plat::user {
+
+WindowClassRegistry& WindowClassRegistry::Get() {
+    static WindowClassRegistry registry;
+    return registry;
+}
+
+WindowClassRegistry::WindowClassRegistry() {
+    RegisterReset(20, [] { Get().Clear(); });
+}
+
+std::string WindowClassRegistry::Key(const std::string& name) {
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
+
+std::shared_ptr<const WindowClass> WindowClassRegistry::Find(LPCSTR nameOrAtom) const {
+    if (!nameOrAtom) return nullptr;
+    if (IS_INTRESOURCE(nameOrAtom)) {
+        const auto atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(nameOrAtom));
+        for (const auto& [key, windowClass] : classes_) {
+            if (windowClass->atom == atom) return windowClass;
+        }
+        return nullptr;
+    }
+    auto it = classes_.find(Key(nameOrAtom));
+    return it == classes_.end() ? nullptr : it->second;
+}
+
+ATOM WindowClassRegistry::Add(const WNDCLASSEXA& wc) {
+    auto windowClass = std::make_shared<WindowClass>();
+    windowClass->name = wc.lpszClassName;
+    windowClass->atom = nextAtom_++;
+    windowClass->style = wc.style;
+    windowClass->proc = wc.lpfnWndProc;
+    windowClass->instance = wc.hInstance;
+    windowClass->icon = wc.hIcon;
+    windowClass->smallIcon = wc.hIconSm;
+    windowClass->cursor = wc.hCursor;
+    windowClass->background = wc.hbrBackground;
+    classes_[Key(windowClass->name)] = windowClass;
+    CountLive(LiveKind::WindowClass, 1);
+    return windowClass->atom;
+}
+
+bool WindowClassRegistry::Remove(LPCSTR nameOrAtom) {
+    std::shared_ptr<const WindowClass> windowClass = Find(nameOrAtom);
+    if (!windowClass) return false;
+    classes_.erase(Key(windowClass->name));
+    CountLive(LiveKind::WindowClass, -1);
+    return true;
+}
+
+void WindowClassRegistry::Clear() {
+    CountLive(LiveKind::WindowClass, -static_cast<int>(classes_.size()));
+    classes_.clear();
+}
+
+}  // namespace plat::user
+
+using plat::user::WindowClassRegistry;
+
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
+    ATOM atom = 0;
+    WindowClassRegistry& registry = WindowClassRegistry::Get();
+    const bool valid = wc && wc->cbSize == sizeof(WNDCLASSEXA) && wc->lpfnWndProc &&
+                       wc->lpszClassName && !IS_INTRESOURCE(wc->lpszClassName) &&
+                       wc->lpszClassName[0] != '\0';
+    if (!plat::ShouldFail("RegisterClassExA") && valid && !registry.Find(wc->lpszClassName)) {
+        atom = registry.Add(*wc);
+    }
+    plat::user::Trace("RegisterClassExA", atom, wc ? wc->lpszClassName : nullptr);
+    return atom;
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+    BOOL ok = FALSE;
+    WindowClassRegistry& registry = WindowClassRegistry::Get();
+    if (!plat::ShouldFail("UnregisterClassA")) {
+        auto windowClass = registry.Find(className);
+        // As on Windows, a class cannot go while windows of it exist.
+        if (windowClass && !plat::user::WindowTable::Get().AnyOfClass(*windowClass)) {
+            ok = registry.Remove(className);
+        }
+    }
+    plat::user::Trace("UnregisterClassA", ok, className, instance);
+    return ok;
+}

@@ -1,0 +1,19 @@
+// The screen shown for a cleared stage: one line of text, Escape back to the title.
+#pragma once
+
+#include "win/base_win.h"
+
+class GameClearWin : public BaseWin {
+public:
+    GameClearWin();
+    ~GameClearWin() override;
+
+    static bool Register();
+
+    const char* GetClassName() const override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnPaint();
+    void OnKeyDown(WPARAM key);
+};

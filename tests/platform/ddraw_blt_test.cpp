@@ -1,0 +1,243 @@
+// IDirectDrawSurface::Blt: copies, colour keys, fills, the clipper and the
+// rectangles it refuses.
+#include "ddraw_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kGreen = 0x00FF00;
+
+class BltTest : public DirectDrawTest {
+protected:
+    void SetUp() override {
+        DirectDrawTest::SetUp();
+        primary = Primary();
+    }
+
+    // A sprite of `size` x `size`: a red square on black, a one-pixel black
+    // border round it, and a green top-left pixel inside to tell left from right.
+    IDirectDrawSurface* Sprite(int size) {
+        IDirectDrawSurface* sprite = OffScreen(size, size);
+        EXPECT_EQ(Fill(sprite, RECT{1, 1, size - 1, size - 1}, kRed), DD_OK);
+        EXPECT_EQ(Fill(sprite, RECT{1, 1, 2, 2}, kGreen), DD_OK);
+        DDCOLORKEY black{0, 0};
+        EXPECT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &black), DD_OK);
+        return sprite;
+    }
+
+    IDirectDrawSurface* primary = nullptr;
+};
+
+TEST_F(BltTest, WholeSurfaceCopy) {
+    IDirectDrawSurface* back = OffScreen(640, 480);
+    ASSERT_EQ(Fill(back, RECT{0, 0, 640, 480}, kBlue), DD_OK);
+    ASSERT_EQ(Fill(back, RECT{600, 400, 640, 480}, kRed), DD_OK);
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(0, 0), kBlue);
+    EXPECT_EQ(ScreenPixel(599, 399), kBlue);
+    EXPECT_EQ(ScreenPixel(639, 479), kRed);
+}
+
+TEST_F(BltTest, RectangleCopyTouchesOnlyItsRectangle) {
+    IDirectDrawSurface* source = OffScreen(64, 64);
+    ASSERT_EQ(Fill(source, RECT{10, 10, 30, 20}, kRed), DD_OK);
+    ASSERT_EQ(Fill(source, RECT{10, 10, 11, 11}, kGreen), DD_OK);
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
+    plat::VirtualScreen::Get().TakeDirty();
+    RECT from{10, 10, 30, 20};
+    RECT to{100, 50, 120, 60};
+    ASSERT_EQ(primary->Blt(&to, source, &from, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(100, 50), kGreen);
+    EXPECT_EQ(ScreenPixel(119, 59), kRed);
+    EXPECT_EQ(ScreenPixel(99, 50), kBlue);
+    EXPECT_EQ(ScreenPixel(120, 59), kBlue);
+    EXPECT_EQ(ScreenPixel(100, 60), kBlue);
+    const RECT dirty = plat::VirtualScreen::Get().TakeDirty();
+    EXPECT_EQ(dirty.left, 100);
+    EXPECT_EQ(dirty.top, 50);
+    EXPECT_EQ(dirty.right, 120);
+    EXPECT_EQ(dirty.bottom, 60);
+}
+
+TEST_F(BltTest, ColourKeyLetsTheDestinationShowThrough) {
+    IDirectDrawSurface* sprite = Sprite(8);
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
+    RECT to{20, 20, 28, 28};
+    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(20, 20), kBlue) << "black border is the key";
+    EXPECT_EQ(ScreenPixel(21, 21), kGreen);
+    EXPECT_EQ(ScreenPixel(26, 26), kRed);
+    EXPECT_EQ(ScreenPixel(27, 27), kBlue);
+
+    // Without DDBLT_KEYSRC the black border is copied.
+    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(20, 20), 0u);
+
+    IDirectDrawSurface* unkeyed = OffScreen(8, 8);
+    EXPECT_EQ(primary->Blt(&to, unkeyed, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DDERR_NOCOLORKEY);
+}
+
+TEST_F(BltTest, ColourKeyRangeOnAnEightBitScreen) {
+    ASSERT_TRUE(plat::testing::SetScreenMode(320, 200, 8));
+    IDirectDrawSurface* sprite = OffScreen(4, 1);
+    for (DWORD x = 0; x < 4; ++x) ASSERT_EQ(Fill(sprite, RECT{LONG(x), 0, LONG(x) + 1, 1}, 10 + x), DD_OK);
+    DDCOLORKEY key{11, 12};
+    ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 320, 200}, 200), DD_OK);
+    RECT to{0, 0, 4, 1};
+    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(0, 0), 10u);
+    EXPECT_EQ(ScreenPixel(1, 0), 200u);
+    EXPECT_EQ(ScreenPixel(2, 0), 200u);
+    EXPECT_EQ(ScreenPixel(3, 0), 13u);
+}
+
+TEST_F(BltTest, ColourFill) {
+    ASSERT_EQ(Fill(primary, RECT{5, 5, 7, 6}, kGreen), DD_OK);
+    EXPECT_EQ(ScreenPixel(6, 5), kGreen);
+    EXPECT_EQ(ScreenPixel(7, 5), 0u);
+    EXPECT_EQ(ScreenPixel(5, 6), 0u);
+    RECT rect{0, 0, 1, 1};
+    EXPECT_EQ(primary->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, nullptr), DDERR_INVALIDPARAMS);
+}
+
+TEST_F(BltTest, RefusedRectanglesAndArguments) {
+    IDirectDrawSurface* source = OffScreen(32, 32);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    struct Case {
+        const char* what;
+        RECT to;
+        RECT from;
+        DWORD flags;
+        DDBLTFX* fx;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"leaves the surface, no clipper", {630, 0, 662, 32}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
+        {"starts left of the surface", {-1, 0, 31, 32}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
+        {"inverted destination", {40, 40, 8, 8}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
+        {"empty destination", {8, 8, 8, 40}, {0, 0, 0, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
+        {"inverted source", {0, 0, 8, 8}, {8, 8, 0, 0}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
+        {"source beyond its surface", {0, 0, 8, 8}, {30, 30, 38, 38}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
+        {"source above its surface", {0, 0, 8, 8}, {0, -4, 8, 4}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
+        {"stretching", {0, 0, 16, 16}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr, DDERR_UNSUPPORTED},
+        {"effects without a fill", {0, 0, 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT, &fx, DDERR_INVALIDPARAMS},
+        {"a raster operation", {0, 0, 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT | 0x00020000, nullptr, DDERR_UNSUPPORTED},
+    };
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
+    for (Case c : cases) {
+        EXPECT_EQ(primary->Blt(&c.to, source, &c.from, c.flags, c.fx), c.expected) << c.what;
+    }
+    EXPECT_EQ(primary->Blt(nullptr, nullptr, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(ScreenPixel(0, 0), kBlue) << "a refused blit writes nothing";
+    EXPECT_EQ(ScreenPixel(639, 0), kBlue);
+}
+
+TEST_F(BltTest, ClipperKeepsASpriteInsideTheVisibleWindow) {
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
+    HWND window = MakeWindow(RECT{100, 100, 300, 250});
+    ASSERT_EQ(primary->SetClipper(ClipperFor(window)), DD_OK);
+    IDirectDrawSurface* sprite = Sprite(40);
+    plat::VirtualScreen::Get().TakeDirty();
+
+    // Half off the window's left edge: only the right half is drawn, and it
+    // is the sprite's right half.
+    RECT to{80, 120, 120, 160};
+    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(99, 130), kBlue);
+    EXPECT_EQ(ScreenPixel(81, 121), kBlue) << "the green pixel fell outside";
+    EXPECT_EQ(ScreenPixel(100, 130), kRed);
+    EXPECT_EQ(ScreenPixel(118, 158), kRed);
+    const RECT dirty = plat::VirtualScreen::Get().TakeDirty();
+    EXPECT_EQ(dirty.left, 100);
+    EXPECT_EQ(dirty.right, 120);
+
+    // Past the screen's edge is no failure with a clipper: the part inside is drawn.
+    HWND corner = MakeWindow(RECT{600, 440, 700, 540});
+    ASSERT_EQ(primary->SetClipper(ClipperFor(corner)), DD_OK);
+    RECT off{620, 460, 660, 500};
+    ASSERT_EQ(primary->Blt(&off, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(621, 461), kGreen);
+    EXPECT_EQ(ScreenPixel(639, 479), kRed);
+}
+
+TEST_F(BltTest, WholeBackBufferCopiesOnlyTheWindow) {
+    HWND window = MakeWindow(RECT{0, 0, 200, 100});
+    IDirectDrawClipper* clipper = ClipperFor(window);
+    IDirectDrawSurface* back = OffScreen(640, 480);
+    ASSERT_EQ(back->SetClipper(clipper), DD_OK);
+    // The back buffer's clipper keeps drawing on it inside the window too.
+    ASSERT_EQ(Fill(back, RECT{0, 0, 640, 480}, kRed), DD_OK);
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
+    ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+    plat::VirtualScreen::Get().TakeDirty();
+
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(199, 99), kRed);
+    EXPECT_EQ(ScreenPixel(200, 99), kBlue);
+    EXPECT_EQ(ScreenPixel(199, 100), kBlue);
+    const RECT dirty = plat::VirtualScreen::Get().TakeDirty();
+    EXPECT_EQ(dirty.right, 200);
+    EXPECT_EQ(dirty.bottom, 100);
+
+    // A window covering part of ours hides that part from the copy.
+    MakeWindow(RECT{150, 0, 250, 50});
+    ASSERT_EQ(primary->SetClipper(nullptr), DD_OK);
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
+    ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(149, 10), kRed);
+    EXPECT_EQ(ScreenPixel(160, 10), kBlue);
+    EXPECT_EQ(ScreenPixel(160, 60), kRed);
+
+    // Outside the window the back buffer was never filled.
+    ASSERT_EQ(primary->SetClipper(nullptr), DD_OK);
+    RECT outside{300, 300, 301, 301};
+    ASSERT_EQ(primary->Blt(&outside, back, &outside, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(300, 300), 0u);
+}
+
+TEST_F(BltTest, ClipperWithNothingToFollowLetsNothingThrough) {
+    HWND window = MakeWindow(RECT{0, 0, 100, 100});
+    IDirectDrawClipper* clipper = ClipperFor(window);
+    ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+    IDirectDrawSurface* source = OffScreen(10, 10);
+    ASSERT_EQ(Fill(source, RECT{0, 0, 10, 10}, kRed), DD_OK);
+    RECT to{0, 0, 10, 10};
+
+    ShowWindow(window, SW_HIDE);
+    ASSERT_EQ(primary->Blt(&to, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(5, 5), 0u) << "hidden window";
+
+    ShowWindow(window, SW_SHOW);
+    DestroyWindow(window);
+    ASSERT_EQ(primary->Blt(&to, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(5, 5), 0u) << "destroyed window";
+
+    ASSERT_EQ(clipper->SetHWnd(0, nullptr), DD_OK);
+    ASSERT_EQ(primary->Blt(&to, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(5, 5), 0u) << "no window";
+}
+
+TEST_F(BltTest, OverlappingBlitWithinOneSurface) {
+    // A diagonal ramp moved one pixel down and right onto itself.
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(Fill(primary, RECT{i, i, i + 1, i + 1}, 0x10 + i), DD_OK);
+    RECT from{0, 0, 8, 8};
+    RECT to{1, 1, 9, 9};
+    ASSERT_EQ(primary->Blt(&to, primary, &from, DDBLT_WAIT, nullptr), DD_OK);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(ScreenPixel(i + 1, i + 1), 0x10u + i) << i;
+    EXPECT_EQ(ScreenPixel(2, 1), 0u);
+}
+
+TEST_F(BltTest, OffScreenBlitsLeaveTheScreenClean) {
+    IDirectDrawSurface* a = OffScreen(16, 16);
+    IDirectDrawSurface* b = OffScreen(16, 16);
+    plat::VirtualScreen::Get().TakeDirty();
+    ASSERT_EQ(Fill(a, RECT{0, 0, 16, 16}, kRed), DD_OK);
+    ASSERT_EQ(b->Blt(nullptr, a, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_TRUE(plat::RectEmpty(plat::VirtualScreen::Get().TakeDirty()));
+}
+
+}  // namespace

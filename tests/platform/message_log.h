@@ -1,0 +1,232 @@
+// Message-sequence tests of the window system: a window procedure that logs
+// what each window receives, by the role the test gave it, and a fixture that
+// compares the log with an expected table and lets a test react to messages.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <corvanel/platform_test.h>
+#endif
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace msglog {
+
+// One line of an expected table: the window's role, the message, and what
+// matters about it (the other window of a focus change, a timer, a key).
+struct Expected {
+    const char* window;
+    UINT message;
+    std::string detail = "";
+};
+
+inline std::string MessageText(UINT message) {
+    static const std::map<UINT, const char*> kNames = {
+        {WM_NCCREATE, "WM_NCCREATE"},     {WM_CREATE, "WM_CREATE"},       {WM_DESTROY, "WM_DESTROY"},
+        {WM_NCDESTROY, "WM_NCDESTROY"},   {WM_SETFOCUS, "WM_SETFOCUS"},   {WM_KILLFOCUS, "WM_KILLFOCUS"},
+        {WM_PAINT, "WM_PAINT"},           {WM_ERASEBKGND, "WM_ERASEBKGND"}, {WM_TIMER, "WM_TIMER"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},       {WM_KEYUP, "WM_KEYUP"},         {WM_CHAR, "WM_CHAR"},
+        {WM_CLOSE, "WM_CLOSE"},           {WM_ACTIVATE, "WM_ACTIVATE"},   {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+        {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+    };
+    auto it = kNames.find(message);
+    if (it != kNames.end()) return it->second;
+    if (message >= WM_USER) return "WM_USER+" + std::to_string(message - WM_USER);
+    return std::to_string(message);
+}
+
+inline std::string Line(const std::string& window, UINT message, const std::string& detail) {
+    return window + " " + MessageText(message) + (detail.empty() ? "" : " " + detail);
+}
+
+inline std::vector<std::string> Lines(const std::vector<Expected>& expected) {
+    std::vector<std::string> lines;
+    for (const Expected& e : expected) lines.push_back(Line(e.window, e.message, e.detail));
+    return lines;
+}
+
+class MessageLog {
+public:
+    // What a test does when a window of a role gets a message; its result is
+    // the procedure's answer.
+    using Reaction = std::function<LRESULT(HWND hwnd, WPARAM wParam, LPARAM lParam)>;
+
+    static MessageLog*& Current() {
+        static MessageLog* current = nullptr;
+        return current;
+    }
+
+    void On(const std::string& role, UINT message, Reaction reaction) {
+        reactions_[{role, message}] = std::move(reaction);
+    }
+    // Reactions may refer to the test's locals: they go before clean-up.
+    void ClearReactions() { reactions_.clear(); }
+    // Messages outside the usual set that this test wants to see.
+    void AlsoRecord(UINT message) { extra_.insert(message); }
+
+    std::string RoleOf(HWND hwnd) const {
+        if (!hwnd) return "null";
+        auto it = roles_.find(hwnd);
+        return it == roles_.end() ? "?" : it->second;
+    }
+    HWND Find(const std::string& role) const {
+        for (const auto& [hwnd, name] : roles_) {
+            if (name == role) return hwnd;
+        }
+        return nullptr;
+    }
+    const std::vector<HWND>& Created() const { return created_; }
+
+    std::vector<std::string> Take() { return std::exchange(lines_, {}); }
+
+    LRESULT Receive(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            // The role comes as the creation parameter; a handle may come back
+            // after its window died, so the newest role wins.
+            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            roles_[hwnd] = create->lpCreateParams ? static_cast<const char*>(create->lpCreateParams) : "?";
+            created_.push_back(hwnd);
+        }
+        if (Recorded(message)) lines_.push_back(Line(RoleOf(hwnd), message, Detail(message, wParam)));
+        auto it = reactions_.find({RoleOf(hwnd), message});
+        if (it != reactions_.end()) {
+            Reaction reaction = it->second;  // the reaction may replace itself
+            return reaction(hwnd, wParam, lParam);
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+
+private:
+    bool Recorded(UINT message) const {
+        switch (message) {
+            case WM_NCCREATE: case WM_CREATE: case WM_DESTROY: case WM_NCDESTROY: case WM_SETFOCUS:
+            case WM_KILLFOCUS: case WM_PAINT: case WM_ERASEBKGND: case WM_TIMER: case WM_KEYDOWN:
+            case WM_KEYUP: case WM_CLOSE:
+                return true;
+            default:
+                return message >= WM_USER || extra_.count(message) > 0;
+        }
+    }
+
+    std::string Detail(UINT message, WPARAM wParam) const {
+        switch (message) {
+            case WM_SETFOCUS:
+            case WM_KILLFOCUS:
+                return RoleOf(reinterpret_cast<HWND>(wParam));
+            case WM_TIMER:
+                return "id=" + std::to_string(wParam);
+            case WM_KEYDOWN:
+            case WM_KEYUP:
+            case WM_CHAR:
+                return "key=" + std::to_string(wParam);
+            case WM_ACTIVATE:
+                return LOWORD(wParam) == WA_INACTIVE ? "inactive" : "active";
+            default:
+                return message >= WM_USER ? "w=" + std::to_string(wParam) : "";
+        }
+    }
+
+    std::map<HWND, std::string> roles_;
+    std::vector<HWND> created_;
+    std::map<std::pair<std::string, UINT>, Reaction> reactions_;
+    std::set<UINT> extra_;
+    std::vector<std::string> lines_;
+};
+
+inline LRESULT CALLBACK RecordingWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MessageLog* log = MessageLog::Current();
+    return log ? log->Receive(hwnd, message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// A fresh platform per test, one window class "LogWin" whose windows record
+// into log, and clean-up that leaves nothing behind.
+class WindowTest : public ::testing::Test {
+protected:
+    static constexpr const char* kClass = "LogWin";
+
+    // Keyboard input for the test, as the headless host's script. It exists
+    // only there: on Windows a test that needs it is skipped.
+    virtual const char* Input() const { return ""; }
+
+    void SetUp() override {
+#ifndef _WIN32
+        // The last line keeps the host from closing the program while the test runs.
+        plat::testing::ResetPlatform(std::string(Input()) + "\n3600000 close\n");
+#else
+        if (*Input()) GTEST_SKIP() << "scripted keyboard input needs the headless host";
+#endif
+        MessageLog::Current() = &log;
+        ASSERT_NE(RegisterClass(kClass, nullptr), 0);
+    }
+
+    void TearDown() override {
+        log.ClearReactions();
+        const std::vector<HWND> created = log.Created();
+        for (auto it = created.rbegin(); it != created.rend(); ++it) {
+            if (IsWindow(*it)) DestroyWindow(*it);
+        }
+        for (const std::string& name : classes_) UnregisterClassA(name.c_str(), GetModuleHandleA(nullptr));
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        MessageLog::Current() = nullptr;
+#ifndef _WIN32
+        // Whatever a test made, destroying its windows gives everything back.
+        plat::testing::LiveObjects live = plat::testing::CountLiveObjects();
+        EXPECT_EQ(live.windows, 0);
+        EXPECT_EQ(live.timers, 0);
+        EXPECT_EQ(live.deviceContexts, 0);
+        EXPECT_EQ(live.windowClasses, 0);
+#endif
+    }
+
+    ATOM RegisterClass(const char* name, HBRUSH background) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = RecordingWndProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = background;
+        wc.lpszClassName = name;
+        ATOM atom = RegisterClassExA(&wc);
+        if (atom) classes_.push_back(name);
+        return atom;
+    }
+
+    // A window of `role` (a string literal: it travels as the creation parameter).
+    HWND Make(const char* role, DWORD style, HWND parent = nullptr, RECT rect = {0, 0, 64, 48},
+              const char* className = kClass) {
+        return CreateWindowExA(0, className, role, style, rect.left, rect.top, rect.right - rect.left,
+                               rect.bottom - rect.top, parent, nullptr, GetModuleHandleA(nullptr),
+                               const_cast<char*>(role));
+    }
+
+    // Compares what was logged since the last check with a table.
+    void ExpectLog(const std::vector<Expected>& expected) { EXPECT_EQ(Lines(expected), log.Take()); }
+
+    // Takes and dispatches whatever is due now; how many messages that was.
+    int DispatchPending() {
+        int count = 0;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&msg);
+            ++count;
+        }
+        return count;
+    }
+
+    MessageLog log;
+
+private:
+    std::vector<std::string> classes_;
+};
+
+}  // namespace msglog

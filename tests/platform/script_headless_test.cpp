@@ -1,0 +1,276 @@
+// The headless host: its virtual clock, auto-repeat, the closes that end
+// every run, start-up from the environment, and what the window system makes
+// of its events (closes, captures, presents, timers on the virtual clock).
+#ifndef _WIN32
+
+#include "host/backend.h"
+#include "host/headless/headless_backend.h"
+#include "host/headless/input_script.h"
+#include "message_log.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plat::host::EventKind;
+using plat::host::HostEvent;
+using plat::host::kNoDeadline;
+using plat::host::headless::HeadlessBackend;
+
+HeadlessBackend MakeBackend(const std::string& script) {
+    std::vector<plat::host::headless::ScriptEvent> events;
+    std::string error;
+    EXPECT_TRUE(plat::host::headless::ParseInputScript(script, "test", &events, &error)) << error;
+    return HeadlessBackend(plat::host::DisplayMode{}, std::move(events));
+}
+
+TEST(HeadlessClock, JumpsToWhateverIsDueNext) {
+    HeadlessBackend host = MakeBackend("100 down A\n");
+    HostEvent event;
+    EXPECT_EQ(host.NowMs(), 0u);
+    EXPECT_FALSE(host.WaitEvent(40, &event));  // a timer deadline before the key
+    EXPECT_EQ(host.NowMs(), 40u);
+    EXPECT_FALSE(host.WaitEvent(40, &event));  // polling leaves the clock alone
+    EXPECT_EQ(host.NowMs(), 40u);
+    ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));
+    EXPECT_EQ(host.NowMs(), 100u);
+    EXPECT_EQ(event.kind, EventKind::KeyDown);
+    EXPECT_EQ(event.virtualKey, 'A');
+    EXPECT_FALSE(event.repeat);
+}
+
+TEST(HeadlessClock, HeldKeyRepeatsAfterHalfASecondThenEvery33Ms) {
+    HeadlessBackend host = MakeBackend("0 down Left\n600 up Left\n");
+    std::vector<uint64_t> repeats;
+    HostEvent event;
+    while (host.WaitEvent(kNoDeadline, &event) && event.kind != EventKind::KeyUp) {
+        if (event.repeat) repeats.push_back(host.NowMs());
+    }
+    EXPECT_EQ(host.NowMs(), 600u);
+    EXPECT_EQ(repeats, (std::vector<uint64_t>{500, 533, 566, 599}));
+}
+
+TEST(HeadlessClock, CloseFollowsTheLastLineAndRepeatsUntilTheRunStops) {
+    HeadlessBackend host = MakeBackend("10 tap A\n");
+    HostEvent event;
+    ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));  // down
+    ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));  // up
+    ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));
+    EXPECT_EQ(event.kind, EventKind::Close);
+    EXPECT_EQ(host.NowMs(), 11u);
+    EXPECT_FALSE(host.WaitEvent(500, &event));  // the next close is a second later
+    for (int i = 1; i < HeadlessBackend::kClosesAfterScript; ++i) {
+        ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));
+        EXPECT_EQ(event.kind, EventKind::Close);
+    }
+    EXPECT_EXIT(host.WaitEvent(kNoDeadline, &event), ::testing::ExitedWithCode(3), "still runs after");
+}
+
+TEST(HeadlessClock, WithoutScriptTheCloseComesAtOnce) {
+    HeadlessBackend host = MakeBackend("");
+    HostEvent event;
+    ASSERT_TRUE(host.WaitEvent(0, &event));
+    EXPECT_EQ(event.kind, EventKind::Close);
+    EXPECT_EQ(host.NowMs(), 0u);
+}
+
+// StartHost reads the environment; each case sets what it needs.
+class StartHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"CORVANEL_VIDEO", "CORVANEL_INPUT", "CORVANEL_SCREEN", "CORVANEL_FAIL", "CORVANEL_TRACE"}) {
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        SetUp();
+        plat::testing::ResetPlatform();
+    }
+    std::string StartAndTakeErrors(bool expected) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(plat::host::StartHost(), expected);
+        return ::testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(StartHost, DefaultsToTheHeadlessHostAndItsScreen) {
+    EXPECT_EQ(StartAndTakeErrors(true), "");
+    EXPECT_STREQ(plat::host::Host().Name(), "headless");
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
+    setenv("CORVANEL_SCREEN", "800x600x8", 1);
+    EXPECT_EQ(StartAndTakeErrors(true), "");
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+}
+
+TEST_F(StartHost, WrongSettingsStopTheStartWithTheReason) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* error;
+    } cases[] = {
+        {"CORVANEL_VIDEO", "teletype", "CORVANEL_VIDEO: unknown backend \"teletype\" (known: headless)\n"},
+        {"CORVANEL_SCREEN", "640x480x7", "CORVANEL_SCREEN: depth 7 is not one of 4, 8, 15, 16, 24, 32\n"},
+        {"CORVANEL_INPUT", "/nonexistent/script", "/nonexistent/script: cannot read (No such file or directory)\n"},
+        {"CORVANEL_FAIL", "CreateWindowExA", "CORVANEL_FAIL: expected Function:N, got \"CreateWindowExA\"\n"},
+    };
+    for (const Case& c : cases) {
+        setenv(c.variable, c.value, 1);
+        EXPECT_EQ(StartAndTakeErrors(false), c.error);
+        unsetenv(c.variable);
+    }
+}
+
+// The window system driven by the headless host.
+class HeadlessRun : public msglog::WindowTest {
+protected:
+    const char* Input() const override { return input_.c_str(); }
+    std::string input_;
+};
+
+class HeadlessClose : public HeadlessRun {
+protected:
+    HeadlessClose() { input_ = "30 close\n"; }
+};
+
+TEST_F(HeadlessClose, CloseReachesTheActiveWindowAsClose) {
+    HWND other = Make("other", WS_POPUP | WS_VISIBLE);
+    HWND frame = Make("frame", WS_POPUP | WS_VISIBLE);
+    log.On("frame", WM_CLOSE, [](HWND, WPARAM, LPARAM) -> LRESULT {
+        PostQuitMessage(4);
+        return 0;
+    });
+    ASSERT_EQ(GetActiveWindow(), frame);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+    EXPECT_EQ(msg.wParam, 4u);
+    EXPECT_EQ(GetTickCount(), 30u);
+    EXPECT_TRUE(IsWindow(other));
+}
+
+class HeadlessTimers : public HeadlessRun {};
+
+TEST_F(HeadlessTimers, TicksStayOnTheirGridWhenHandlingIsSlow) {
+    HWND w = Make("w", WS_POPUP);
+    std::vector<DWORD> ticks;
+    log.On("w", WM_TIMER, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        ticks.push_back(GetTickCount());
+        if (ticks.size() == 1) Sleep(45);  // late past the next tick
+        return 0;
+    });
+    SetTimer(w, 1, 32, nullptr);
+    MSG msg;
+    while (ticks.size() < 4 && GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+    EXPECT_EQ(ticks, (std::vector<DWORD>{32, 77, 96, 128}));
+}
+
+TEST_F(HeadlessTimers, ReplacingATimerRestartsIt) {
+    HWND w = Make("w", WS_POPUP);
+    SetTimer(w, 1, 50, nullptr);
+    Sleep(30);
+    SetTimer(w, 1, 50, nullptr);
+    MSG msg;
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(GetTickCount(), 80u);
+}
+
+TEST_F(HeadlessTimers, ZeroPeriodCountsAsTenMilliseconds) {
+    HWND w = Make("w", WS_POPUP);
+    SetTimer(w, 1, 0, nullptr);
+    MSG msg;
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(GetTickCount(), 10u);
+}
+
+bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width, int* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_BGRA;
+    pixels->resize(image.width * image.height);
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr) != 0;
+}
+
+class HeadlessCapture : public HeadlessRun {
+protected:
+    HeadlessCapture() {
+        path_ = ::testing::TempDir() + "corvanel-capture.png";
+        input_ = "10 capture " + path_ + "\n20 capture /nonexistent/dir/frame.png\n";
+    }
+    std::string path_;
+};
+
+TEST_F(HeadlessCapture, CaptureWritesTheFrameWindowAndPresentsGoFirst) {
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    ASSERT_NE(RegisterClass("RedWin", brush), 0);
+    HWND frame = Make("frame", WS_POPUP | WS_VISIBLE, nullptr, {100, 50, 164, 98}, "RedWin");
+    SetTimer(frame, 1, 30, nullptr);
+    ::testing::internal::CaptureStderr();
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) && msg.message != WM_TIMER) DispatchMessageA(&msg);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "capture /nonexistent/dir/frame.png: cannot write /nonexistent/dir/frame.png\n");
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPng(path_, &pixels, &width, &height));
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels.back() & 0xFFFFFF, 0xFF0000u);
+    std::remove(path_.c_str());
+    KillTimer(frame, 1);
+    DestroyWindow(frame);
+    DeleteObject(brush);
+}
+
+// A host that only ever says the program lost the keyboard.
+class FocusLosingHost final : public plat::host::Backend {
+public:
+    const char* Name() const override { return "test"; }
+    bool OpenDisplay(std::string*) override { return true; }
+    plat::host::DisplayMode HostDisplayMode() override { return {}; }
+    uint64_t NowMs() override { return 0; }
+    bool WaitEvent(uint64_t, HostEvent* event) override {
+        if (sent_) return false;
+        sent_ = true;
+        *event = HostEvent{EventKind::FocusLost, 0, false, {}};
+        return true;
+    }
+    void ShowTopLevel(const plat::host::TopLevelWindow&) override {}
+    void HideTopLevel(uintptr_t) override {}
+    void Present(uintptr_t, const plat::PixelView&, const RECT&, const RECT&) override {}
+    void ShowMessageBox(const char*, const char*) override {}
+
+private:
+    bool sent_ = false;
+};
+
+class HeadlessFocusLost : public HeadlessRun {
+protected:
+    HeadlessFocusLost() { input_ = "0 down Left\n0 down Space\n"; }
+};
+
+TEST_F(HeadlessFocusLost, LosingTheKeyboardReleasesEveryHeldKey) {
+    HWND w = Make("w", WS_POPUP);
+    SetFocus(w);
+    DispatchPending();
+    EXPECT_LT(GetAsyncKeyState(VK_SPACE), 0);
+    log.Take();
+    plat::host::SetHost(std::make_unique<FocusLosingHost>());
+    DispatchPending();
+    ExpectLog({{"w", WM_KEYUP, "key=32"}, {"w", WM_KEYUP, "key=37"}});
+    EXPECT_GE(GetAsyncKeyState(VK_SPACE), 0);
+    EXPECT_GE(GetAsyncKeyState(VK_LEFT), 0);
+}
+
+}  // namespace
+
+#endif  // _WIN32

@@ -1,0 +1,134 @@
+// The headless host's input script and screen mode: what a line means, and
+// the file, line and reason reported for a wrong one.
+#ifndef _WIN32
+
+#include "host/headless/input_script.h"
+#include "host/headless/screen_mode.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plat::host::EventKind;
+using plat::host::headless::ParseInputScript;
+using plat::host::headless::ScriptEvent;
+
+std::string Describe(const std::vector<ScriptEvent>& events) {
+    std::string text;
+    for (const ScriptEvent& e : events) {
+        static const char* kKinds[] = {"down", "up", "close", "capture", "focuslost"};
+        text += std::to_string(e.timeMs) + " " + kKinds[static_cast<int>(e.event.kind)];
+        if (e.event.virtualKey) text += " " + std::to_string(e.event.virtualKey);
+        if (!e.event.path.empty()) text += " " + e.event.path;
+        text += ";";
+    }
+    return text;
+}
+
+TEST(ScriptParse, LinesBecomeEventsInTimeOrder) {
+    struct Case {
+        const char* script;
+        const char* events;
+    } cases[] = {
+        {"", ""},
+        {"# a comment\n\n   \n  # indented comment\n", ""},
+        {"0 down Left\n10 up left\n", "0 down 37;10 up 37;"},
+        {"5 tap a\n", "5 down 65;6 up 65;"},
+        // The tap's release comes after a later line at the same time.
+        {"5 tap Return\n5 down 7\n", "5 down 13;5 down 55;6 up 13;"},
+        {"1 down RIGHT\r\n2 down Up\n3 down down\n4 down Escape\n5 down space\n",
+         "1 down 39;2 down 38;3 down 40;4 down 27;5 down 32;"},
+        {"100 capture out dir/frame 1.png\n200 close\n", "100 capture out dir/frame 1.png;200 close;"},
+        {"  7   down   Z  \n", "7 down 90;"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        ASSERT_TRUE(ParseInputScript(c.script, "in.txt", &events, &error)) << c.script << ": " << error;
+        EXPECT_EQ(Describe(events), c.events) << c.script;
+    }
+}
+
+TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"soon down A\n", "in.txt:1: expected a time in milliseconds, got \"soon\""},
+        {"-5 down A\n", "in.txt:1: expected a time in milliseconds, got \"-5\""},
+        {"# fine\n20 down A\n10 up A\n", "in.txt:3: time 10 is earlier than the line before (20)"},
+        {"10 jump A\n", "in.txt:1: unknown event \"jump\" (down, up, tap, capture, close)"},
+        {"10\n", "in.txt:1: missing event after the time"},
+        {"10 down F13\n", "in.txt:1: unknown key \"F13\""},
+        {"10 down Shift\n", "in.txt:1: unknown key \"Shift\""},
+        {"10 tap\n", "in.txt:1: missing key after \"tap\""},
+        {"10 down A B\n", "in.txt:1: unexpected \"B\" after the key"},
+        {"10 capture\n", "in.txt:1: missing file name after \"capture\""},
+        {"10 close now\n", "in.txt:1: unexpected \"now\" after \"close\""},
+        {"10 DOWN A\n", "in.txt:1: unknown event \"DOWN\" (down, up, tap, capture, close)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(c.script, "in.txt", &events, &error)) << c.script;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(ScriptParse, UnreadableFileIsNamed) {
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_FALSE(plat::host::headless::ReadInputScript("/nonexistent/input.txt", &events, &error));
+    EXPECT_EQ(error.rfind("/nonexistent/input.txt: cannot read", 0), 0u) << error;
+}
+
+TEST(ScriptParse, FileIsReadWithItsNameInErrors) {
+    char path[] = "/tmp/corvanel-script-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    FILE* file = fdopen(fd, "w");
+    std::fputs("0 tap A\n1 explode\n", file);
+    std::fclose(file);
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_FALSE(plat::host::headless::ReadInputScript(path, &events, &error));
+    EXPECT_EQ(error, std::string(path) + ":2: unknown event \"explode\" (down, up, tap, capture, close)");
+    std::remove(path);
+}
+
+TEST(ScreenMode, WidthHeightAndDepth) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int width, height, bits;
+    } cases[] = {
+        {"640x480", true, 640, 480, 32},     {"800x600x8", true, 800, 600, 8},
+        {"1024X768x16", true, 1024, 768, 16}, {"320x200x4", true, 320, 200, 4},
+        {"640x480x12", false, 0, 0, 0},      {"640", false, 0, 0, 0},
+        {"640x", false, 0, 0, 0},            {"x480", false, 0, 0, 0},
+        {"640x480x32x1", false, 0, 0, 0},    {"0x480", false, 0, 0, 0},
+        {"99999x10", false, 0, 0, 0},        {"640 x 480", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        plat::host::DisplayMode mode;
+        std::string error;
+        EXPECT_EQ(plat::host::headless::ParseScreenMode(c.text, &mode, &error), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(mode.width, c.width);
+            EXPECT_EQ(mode.height, c.height);
+            EXPECT_EQ(mode.bitsPerPixel, c.bits);
+        } else {
+            EXPECT_EQ(error.rfind("CORVANEL_SCREEN: ", 0), 0u) << error;
+        }
+    }
+}
+
+}  // namespace
+
+#endif  // _WIN32

@@ -1,0 +1,128 @@
+#include "xvfb/x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace xvfb {
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+int ShiftOf(unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+}  // namespace
+
+XSession::~XSession() {
+    if (display_) XCloseDisplay(display_);
+    server_.Kill();
+}
+
+bool XSession::Start(int width, int height, std::string* error) {
+    for (int number = 90; number < 140; ++number) {
+        if (Exists("/tmp/.X11-unix/X" + std::to_string(number)) || Exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            continue;
+        name_ = ":" + std::to_string(number);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        if (!server_.Start({"/usr/bin/Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp", "-ac"}, "", {}, error))
+            return false;
+        for (int tries = 0; tries < 200 && !display_; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (!server_.Running()) break;
+            display_ = XOpenDisplay(name_.c_str());
+        }
+        if (display_) return true;
+        server_.Kill();
+    }
+    *error = "could not start Xvfb";
+    return false;
+}
+
+bool XSession::Capture(int x, int y, int width, int height, test_support::RgbImage* image) {
+    XImage* shot = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!shot) return false;
+    const int rs = ShiftOf(shot->red_mask), gs = ShiftOf(shot->green_mask), bs = ShiftOf(shot->blue_mask);
+    image->width = width;
+    image->height = height;
+    image->rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            unsigned long p = XGetPixel(shot, col, row);
+            uint8_t* out = &image->rgb[(static_cast<size_t>(row) * width + col) * 3];
+            out[0] = static_cast<uint8_t>((p & shot->red_mask) >> rs);
+            out[1] = static_cast<uint8_t>((p & shot->green_mask) >> gs);
+            out[2] = static_cast<uint8_t>((p & shot->blue_mask) >> bs);
+        }
+    }
+    XDestroyImage(shot);
+    return true;
+}
+
+void XSession::MovePointer(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XFlush(display_);
+}
+
+void XSession::Key(KeySym key, bool down) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), down ? True : False, CurrentTime);
+    XFlush(display_);
+}
+
+void XSession::Press(KeySym key) { Key(key, true); }
+void XSession::Release(KeySym key) { Key(key, false); }
+
+void XSession::Tap(KeySym key) {
+    Press(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Release(key);
+}
+
+Window XSession::FindWindow(const std::string& title) {
+    std::function<Window(Window)> search = [&](Window at) -> Window {
+        char* name = nullptr;
+        if (XFetchName(display_, at, &name) && name) {
+            bool match = title == name;
+            XFree(name);
+            if (match) return at;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, at, &root, &parent, &children, &count)) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i) found = search(children[i]);
+        if (children) XFree(children);
+        return found;
+    };
+    return search(DefaultRootWindow(display_));
+}
+
+bool XSession::RequestClose(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    Status sent = XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+    return sent != 0;
+}
+
+}  // namespace xvfb

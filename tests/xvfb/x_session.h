@@ -1,0 +1,42 @@
+// A private X server (Xvfb) for end-to-end tests of the real-window build:
+// starts it, types into it with the X test extension, reads back its pixels,
+// and closes windows the way a window manager does.
+#pragma once
+
+#include "support/child_process.h"
+#include "support/png_image.h"
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace xvfb {
+
+class XSession {
+public:
+    XSession() = default;
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+    ~XSession();
+
+    bool Start(int width, int height, std::string* error);
+    const std::string& DisplayName() const { return name_; }
+
+    bool Capture(int x, int y, int width, int height, test_support::RgbImage* image);
+    void MovePointer(int x, int y);
+    void Press(KeySym key);
+    void Release(KeySym key);
+    void Tap(KeySym key);
+    // The top-level window titled `title`, or 0.
+    Window FindWindow(const std::string& title);
+    // Asks the window to close, as a window manager's close button does.
+    bool RequestClose(Window window);
+
+private:
+    void Key(KeySym key, bool down);
+    test_support::ChildProcess server_;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+}  // namespace xvfb

@@ -1,0 +1,132 @@
+// corvanel_artgen: makes the game's pictures and its icon from the readable
+// sources in assets/, checking what the game relies on before writing.
+//
+//   corvanel_artgen pictures --assets DIR --font FILE --out DIR [--preview DIR]
+//   corvanel_artgen icon --palette FILE --map FILE --ico FILE --png FILE
+//                        --source FILE --id NAME [--preview DIR]
+#include "art_checks.h"
+#include "bmp_file.h"
+#include "character.h"
+#include "icon_files.h"
+#include "lettering.h"
+#include "picture_script.h"
+#include "pixel_map.h"
+#include "png_file.h"
+#include "preview.h"
+#include "source_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace artgen {
+namespace {
+
+constexpr size_t kSpriteFrames = 8;
+
+class Options {
+public:
+    Options(int argc, char** argv) {
+        for (int i = 2; i < argc; i += 2) {
+            const std::string key = argv[i];
+            if (key.rfind("--", 0) != 0 || i + 1 >= argc)
+                throw ArtError("expected --option value pairs, found '" + key + "'");
+            values_[key.substr(2)] = argv[i + 1];
+        }
+    }
+    std::string Get(const std::string& key) const {
+        const auto found = values_.find(key);
+        if (found == values_.end())
+            throw ArtError("missing --" + key);
+        return found->second;
+    }
+    bool Has(const std::string& key) const { return values_.contains(key); }
+
+private:
+    std::map<std::string, std::string> values_;
+};
+
+void WritePicturePreviews(const fs::path& preview, const std::vector<Sprite>& sprites, const Canvas& menu,
+                          const Canvas& title) {
+    fs::create_directories(preview);
+    for (size_t i = 0; i < sprites.size(); ++i)
+        WritePreview(preview / ("p" + std::to_string(i) + ".png"), sprites[i].picture, 3);
+    WriteSpriteSheetPreview(preview / "sprites.png", sprites, 2);
+    WritePreview(preview / "StartupMenu.png", menu, 4);
+    WritePreview(preview / "Title.png", title, 1);
+
+    // The title screen as the game composes it, the first item highlighted.
+    Canvas screen = title;
+    for (int item = 0; item < 3; ++item)
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const int sx = x + (item == 0 ? 100 : 0), sy = y + 40 * item;
+                if (menu.Opaque(sx, sy))
+                    screen.Set(270 + x, 240 + 60 * item + y, menu.At(sx, sy));
+            }
+    WritePreview(preview / "TitleScreen.png", screen, 1);
+}
+
+void MakePictures(const Options& options) {
+    const fs::path assets = options.Get("assets");
+    const fs::path out = options.Get("out");
+    const NamedColours colours = NamedColours::Load(assets / "palette.txt");
+    const Font font(options.Get("font"));
+
+    const Character character =
+        Character::Load(assets / "character" / "rig.txt", assets / "character" / "poses.txt", colours);
+    const std::vector<Sprite> sprites = character.RenderFrames();
+    const Canvas menu = DrawPicture(assets / "menu.txt", colours, font, sprites);
+    const Canvas title = DrawPicture(assets / "title.txt", colours, font, sprites);
+    // Previews come first, so that a picture failing its checks can be looked at.
+    if (options.Has("preview"))
+        WritePicturePreviews(options.Get("preview"), sprites, menu, title);
+
+    if (sprites.size() != kSpriteFrames)
+        throw ArtError("the poses give " + std::to_string(sprites.size()) + " frames; the game needs 8");
+    for (size_t i = 0; i < sprites.size(); ++i)
+        CheckSprite(sprites[i], "p" + std::to_string(i) + ".bmp");
+    CheckMenu(menu, "StartupMenu.bmp");
+    CheckTitle(title, "Title.bmp");
+
+    fs::create_directories(out);
+    for (size_t i = 0; i < sprites.size(); ++i)
+        WriteBmp(out / ("p" + std::to_string(i) + ".bmp"), sprites[i].picture);
+    WriteBmp(out / "StartupMenu.bmp", menu);
+    WriteBmp(out / "Title.bmp", title);
+}
+
+void MakeIcon(const Options& options) {
+    const NamedColours colours = NamedColours::Load(options.Get("palette"));
+    const Canvas icon = LoadPixelMap(options.Get("map"), colours);
+    WriteIco(options.Get("ico"), icon);
+    WritePng(options.Get("png"), icon);
+    WriteIconTableSource(options.Get("source"), icon, options.Get("id"));
+    if (options.Has("preview")) {
+        fs::create_directories(options.Get("preview"));
+        WritePreview(fs::path(options.Get("preview")) / "icon.png", icon, 8);
+    }
+}
+
+}  // namespace
+}  // namespace artgen
+
+int main(int argc, char** argv) {
+    try {
+        const std::string command = argc > 1 ? argv[1] : "";
+        const artgen::Options options(argc, argv);
+        if (command == "pictures")
+            artgen::MakePictures(options);
+        else if (command == "icon")
+            artgen::MakeIcon(options);
+        else
+            throw artgen::ArtError("usage: corvanel_artgen pictures|icon --option value...");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "corvanel_artgen: %s\n", error.what());
+        return 1;
+    }
+}
