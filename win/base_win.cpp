@@ -8,7 +8,12 @@ BaseWin* BaseWin::s_creating = nullptr;
 
 BaseWin::BaseWin() : hwnd(nullptr) {}
 
-BaseWin::~BaseWin() { BaseWin::Destroy(); }
+// Normally the window is gone by now. If not, it is unbound first, so that its
+// destruction messages never reach this half-destroyed object.
+BaseWin::~BaseWin() {
+    if (hwnd != nullptr) ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    BaseWin::Destroy();
+}
 
 void BaseWin::Destroy() {
     if (hwnd == nullptr) return;
@@ -26,6 +31,9 @@ bool BaseWin::Create(DWORD exStyle, LPCSTR windowName, DWORD style, int x, int y
     hwnd = ::CreateWindowExA(exStyle, GetClassName(), windowName, style, x, y,
                              outer.right - outer.left, outer.bottom - outer.top, HandleOf(parent),
                              menu, GetApp()->GetInstance(), nullptr);
+    // Bound by now or never: forget the object so no later unbound window can
+    // be bound to it, whatever becomes of it.
+    s_creating = nullptr;
     return hwnd != nullptr;
 }
 

@@ -45,7 +45,7 @@ protected:
 private:
     friend LRESULT CALLBACK SharedWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
-    // The object whose window is being created; its first message binds it.
+    // The object whose window Create is making; its first message binds it.
     static BaseWin* s_creating;
 };
 

@@ -5,7 +5,7 @@
 namespace plat::ddraw {
 
 HRESULT Clipper::GetHWnd(HWND* hwnd) {
-    return Call("IDirectDrawClipper::GetHWnd", [&]() -> HRESULT {
+    return Call("IDirectDrawClipper::GetHWnd", Args(hwnd), [&]() -> HRESULT {
         if (!hwnd) return DDERR_INVALIDPARAMS;
         *hwnd = window_;
         return DD_OK;
@@ -13,7 +13,7 @@ HRESULT Clipper::GetHWnd(HWND* hwnd) {
 }
 
 HRESULT Clipper::SetHWnd(DWORD flags, HWND hwnd) {
-    return Call("IDirectDrawClipper::SetHWnd", [&]() -> HRESULT {
+    return Call("IDirectDrawClipper::SetHWnd", Args(flags, hwnd), [&]() -> HRESULT {
         if (flags != 0) return DDERR_INVALIDPARAMS;
         if (hwnd && !user::IsLiveWindow(hwnd)) return DDERR_INVALIDPARAMS;
         window_ = hwnd;

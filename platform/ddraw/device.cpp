@@ -47,7 +47,7 @@ void Device::Forget(Surface* surface) {
 void Device::Adopt(Surface* surface) { surfaces_.push_back(surface); }
 
 HRESULT Device::SetCooperativeLevel(HWND hwnd, DWORD flags) {
-    return Call("IDirectDraw::SetCooperativeLevel", [&]() -> HRESULT {
+    return Call("IDirectDraw::SetCooperativeLevel", Args(hwnd, flags), [&]() -> HRESULT {
         constexpr DWORD kExclusive = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
         constexpr DWORD kExclusiveExtras = DDSCL_ALLOWREBOOT | DDSCL_NOWINDOWCHANGES;
         const bool normal = flags == DDSCL_NORMAL;
@@ -60,7 +60,7 @@ HRESULT Device::SetCooperativeLevel(HWND hwnd, DWORD flags) {
 }
 
 HRESULT Device::GetDisplayMode(LPDDSURFACEDESC desc) {
-    return Call("IDirectDraw::GetDisplayMode", [&]() -> HRESULT {
+    return Call("IDirectDraw::GetDisplayMode", Args(desc), [&]() -> HRESULT {
         if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
         const VirtualScreen& screen = VirtualScreen::Get();
         DescribeSurface(screen.Width(), screen.Height(), screen.BitsPerPixel(), desc);
@@ -71,7 +71,7 @@ HRESULT Device::GetDisplayMode(LPDDSURFACEDESC desc) {
 // Offered at every cooperative level: the mode is the virtual screen's, and
 // no other program shares it.
 HRESULT Device::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) {
-    return Call("IDirectDraw::SetDisplayMode", [&]() -> HRESULT {
+    return Call("IDirectDraw::SetDisplayMode", Args(width, height, bitsPerPixel), [&]() -> HRESULT {
         if (!ValidSide(width) || !ValidSide(height) || bitsPerPixel > 32) return DDERR_INVALIDPARAMS;
         if (!VirtualScreen::Get().SetMode(static_cast<int>(width), static_cast<int>(height),
                                           static_cast<int>(bitsPerPixel))) {
@@ -83,7 +83,7 @@ HRESULT Device::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) {
 }
 
 HRESULT Device::RestoreDisplayMode() {
-    return Call("IDirectDraw::RestoreDisplayMode", [&]() -> HRESULT {
+    return Call("IDirectDraw::RestoreDisplayMode", Args(), [&]() -> HRESULT {
         if (!VirtualScreen::Get().RestoreMode()) return DDERR_GENERIC;
         changedMode_ = false;
         return DD_OK;
@@ -92,7 +92,7 @@ HRESULT Device::RestoreDisplayMode() {
 
 HRESULT Device::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) {
     if (clipper) *clipper = nullptr;
-    return Call("IDirectDraw::CreateClipper", [&]() -> HRESULT {
+    return Call("IDirectDraw::CreateClipper", Args(flags, clipper, outer), [&]() -> HRESULT {
         if (!clipper) return DDERR_INVALIDPARAMS;
         if (flags != 0 || outer) return DDERR_INVALIDPARAMS;
         *clipper = new (std::nothrow) Clipper();
@@ -103,7 +103,7 @@ HRESULT Device::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknow
 HRESULT Device::CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
                               IUnknown* outer) {
     if (palette) *palette = nullptr;
-    return Call("IDirectDraw::CreatePalette", [&]() -> HRESULT {
+    return Call("IDirectDraw::CreatePalette", Args(flags, entries, palette, outer), [&]() -> HRESULT {
         if (!palette) return DDERR_INVALIDPARAMS;
         if (outer || !entries) return DDERR_INVALIDPARAMS;
         // DDPCAPS_ALLOW256 changes nothing here: every entry is the caller's.
@@ -118,7 +118,7 @@ HRESULT Device::CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWP
 
 HRESULT Device::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, IUnknown* outer) {
     if (surface) *surface = nullptr;
-    return Call("IDirectDraw::CreateSurface", [&]() -> HRESULT {
+    return Call("IDirectDraw::CreateSurface", Args(desc, surface, outer), [&]() -> HRESULT {
         if (!surface) return DDERR_INVALIDPARAMS;
         if (!desc || desc->dwSize != sizeof(DDSURFACEDESC) || !(desc->dwFlags & DDSD_CAPS) || outer) {
             return DDERR_INVALIDPARAMS;
@@ -211,7 +211,7 @@ HRESULT Device::NewOffScreen(const DDSURFACEDESC& desc, Surface** made) {
 
 HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* device, IUnknown* outer) {
     if (device) *device = nullptr;
-    return plat::ddraw::Call("DirectDrawCreate", [&]() -> HRESULT {
+    return plat::ddraw::Call("DirectDrawCreate", plat::ddraw::Args(driver, device, outer), [&]() -> HRESULT {
         if (!device) return DDERR_INVALIDPARAMS;
         if (driver || outer) return DDERR_INVALIDPARAMS;
         std::string reason;

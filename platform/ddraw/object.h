@@ -6,20 +6,64 @@
 
 #include <ddraw.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 namespace plat::ddraw {
 
-// Runs one method: an injected failure stands in for the body, and the result
-// goes to the trace.
-template <typename Body>
-HRESULT Call(const char* method, Body&& body) {
+namespace trace_detail {
+
+template <typename T>
+std::string Format(const T& value) {
+    if constexpr (std::is_pointer_v<T>) {
+        if (!value) return "NULL";
+        char text[64];
+        if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, RECT>) {
+            std::snprintf(text, sizeof text, "{%d, %d, %d, %d}", static_cast<int>(value->left),
+                          static_cast<int>(value->top), static_cast<int>(value->right), static_cast<int>(value->bottom));
+        } else {
+            std::snprintf(text, sizeof text, "%#llx",
+                          static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
+        }
+        return text;
+    } else {
+        return std::to_string(value);
+    }
+}
+
+inline std::string Hex(HRESULT result) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(result));
+    return text;
+}
+
+}  // namespace trace_detail
+
+// A method's arguments, written out only when a trace line needs them.
+template <typename... Values>
+auto Args(const Values&... values) {
+    return [=] {
+        std::string text;
+        ((text += text.empty() ? "" : ", ", text += trace_detail::Format(values)), ...);
+        return text;
+    };
+}
+
+// Runs one method: an injected failure stands in for the body, and the call
+// goes to the trace as "Method(arguments) = result", as the other services
+// write theirs.
+template <typename Arguments, typename Body>
+HRESULT Call(const char* method, const Arguments& arguments, Body&& body) {
     const HRESULT result = ShouldFail(method) ? DDERR_GENERIC : body();
     if (TraceEnabled()) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
-        TraceLine(std::string(method) + " -> " + code);
+        std::string line = method;
+        line += '(';
+        line += arguments();
+        line += ") = ";
+        line += trace_detail::Hex(result);
+        TraceLine(line);
     }
     return result;
 }
@@ -74,7 +118,12 @@ private:
 
     void Trace(const char* method) const {
         if (TraceEnabled()) {
-            TraceLine(std::string(interfaceName_) + "::" + method + " -> " + std::to_string(references_));
+            std::string line = interfaceName_;
+            line += "::";
+            line += method;
+            line += "() = ";
+            line += std::to_string(references_);
+            TraceLine(line);
         }
     }
 

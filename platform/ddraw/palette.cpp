@@ -11,7 +11,7 @@ Palette::Palette(int size, const PALETTEENTRY* entries) : Object("IDirectDrawPal
 }
 
 HRESULT Palette::GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries) {
-    return Call("IDirectDrawPalette::GetEntries", [&]() -> HRESULT {
+    return Call("IDirectDrawPalette::GetEntries", Args(flags, base, count, entries), [&]() -> HRESULT {
         const DWORD size = static_cast<DWORD>(size_);
         if (flags != 0 || !entries || base > size || count > size - base) return DDERR_INVALIDPARAMS;
         for (DWORD i = 0; i < count; ++i) entries[i] = colors_.Entry(static_cast<int>(base + i));
@@ -20,7 +20,7 @@ HRESULT Palette::GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY
 }
 
 HRESULT Palette::SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY entries) {
-    return Call("IDirectDrawPalette::SetEntries", [&]() -> HRESULT {
+    return Call("IDirectDrawPalette::SetEntries", Args(flags, start, count, entries), [&]() -> HRESULT {
         const DWORD size = static_cast<DWORD>(size_);
         if (flags != 0 || !entries || start > size || count > size - start) return DDERR_INVALIDPARAMS;
         std::array<PALETTEENTRY, 256> all = colors_.Entries();

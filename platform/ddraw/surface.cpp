@@ -67,7 +67,7 @@ PixelView Surface::Pixels() const {
 
 HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags,
                      LPDDBLTFX effects) {
-    return Call("IDirectDrawSurface::Blt", [&] {
+    return Call("IDirectDrawSurface::Blt", Args(destRect, source, sourceRect, flags, effects), [&] {
         return Blit(destRect, static_cast<Surface*>(source), sourceRect, flags, effects);
     });
 }
@@ -131,7 +131,7 @@ void Surface::Written(const std::vector<RECT>& pieces) const {
 }
 
 HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target, DWORD flags) {
-    return Call("IDirectDrawSurface::Flip", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::Flip", Args(target, flags), [&]() -> HRESULT {
         if (flags & ~static_cast<DWORD>(DDFLIP_WAIT)) return DDERR_UNSUPPORTED;
         if (Lost()) return DDERR_SURFACELOST;
         if (backBuffers_.empty()) return DDERR_NOTFLIPPABLE;
@@ -159,7 +159,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target, DWORD flags) {
 
 HRESULT Surface::GetAttachedSurface(LPDDSCAPS caps, LPDIRECTDRAWSURFACE* attached) {
     if (attached) *attached = nullptr;
-    return Call("IDirectDrawSurface::GetAttachedSurface", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::GetAttachedSurface", Args(caps, attached), [&]() -> HRESULT {
         if (!caps || !attached) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         Surface* next = backBuffers_.empty() ? nextInChain_ : backBuffers_.front();
@@ -172,7 +172,7 @@ HRESULT Surface::GetAttachedSurface(LPDDSCAPS caps, LPDIRECTDRAWSURFACE* attache
 
 HRESULT Surface::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
     if (clipper) *clipper = nullptr;
-    return Call("IDirectDrawSurface::GetClipper", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::GetClipper", Args(clipper), [&]() -> HRESULT {
         if (!clipper) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         if (!clipper_) return DDERR_NOCLIPPERATTACHED;
@@ -183,7 +183,7 @@ HRESULT Surface::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
 }
 
 HRESULT Surface::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
-    return Call("IDirectDrawSurface::GetColorKey", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::GetColorKey", Args(flags, key), [&]() -> HRESULT {
         if (flags != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;
         if (!key) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
@@ -195,7 +195,7 @@ HRESULT Surface::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
 }
 
 HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
-    return Call("IDirectDrawSurface::SetColorKey", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::SetColorKey", Args(flags, key), [&]() -> HRESULT {
         // Only the source key for blits is offered.
         if (flags != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;
         if (Lost()) return DDERR_SURFACELOST;
@@ -215,7 +215,7 @@ void Surface::StoreSourceKey(const DDCOLORKEY* key) {
 
 HRESULT Surface::GetDC(HDC* dc) {
     if (dc) *dc = nullptr;
-    return Call("IDirectDrawSurface::GetDC", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::GetDC", Args(dc), [&]() -> HRESULT {
         if (!dc) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         if (lentDc_) return DDERR_DCALREADYCREATED;
@@ -227,7 +227,7 @@ HRESULT Surface::GetDC(HDC* dc) {
 }
 
 HRESULT Surface::ReleaseDC(HDC dc) {
-    return Call("IDirectDrawSurface::ReleaseDC", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::ReleaseDC", Args(dc), [&]() -> HRESULT {
         if (Lost()) return DDERR_SURFACELOST;
         if (!lentDc_) return DDERR_NODC;
         if (dc != lentDc_) return DDERR_INVALIDPARAMS;
@@ -239,7 +239,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
 
 HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE* palette) {
     if (palette) *palette = nullptr;
-    return Call("IDirectDrawSurface::GetPalette", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::GetPalette", Args(palette), [&]() -> HRESULT {
         if (!palette) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         if (!palette_) return DDERR_NOPALETTEATTACHED;
@@ -250,7 +250,7 @@ HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE* palette) {
 }
 
 HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE palette) {
-    return Call("IDirectDrawSurface::SetPalette", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::SetPalette", Args(palette), [&]() -> HRESULT {
         if (Lost()) return DDERR_SURFACELOST;
         // A lent context draws with the palette's colours.
         if (lentDc_) return DDERR_DCALREADYCREATED;
@@ -278,7 +278,7 @@ void Surface::DetachPalette() {
 }
 
 HRESULT Surface::GetPixelFormat(LPDDPIXELFORMAT format) {
-    return Call("IDirectDrawSurface::GetPixelFormat", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::GetPixelFormat", Args(format), [&]() -> HRESULT {
         if (!format) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         *format = DescribePixelFormat(Depth());
@@ -287,7 +287,7 @@ HRESULT Surface::GetPixelFormat(LPDDPIXELFORMAT format) {
 }
 
 HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC desc) {
-    return Call("IDirectDrawSurface::GetSurfaceDesc", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::GetSurfaceDesc", Args(desc), [&]() -> HRESULT {
         if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         const PixelView pixels = Pixels();
@@ -307,7 +307,7 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC desc) {
 }
 
 HRESULT Surface::SetClipper(LPDIRECTDRAWCLIPPER clipper) {
-    return Call("IDirectDrawSurface::SetClipper", [&]() -> HRESULT {
+    return Call("IDirectDrawSurface::SetClipper", Args(clipper), [&]() -> HRESULT {
         if (Lost()) return DDERR_SURFACELOST;
         auto* next = static_cast<Clipper*>(clipper);
         if (next) next->AddRef();

@@ -14,16 +14,14 @@ using plat::gdi::GdiRegistry;
 
 namespace plat::gdi {
 
+// These serve GetDC, BeginPaint and IDirectDrawSurface::GetDC, which trace
+// themselves.
 HDC CreateWindowDC(HWND hwnd) {
-    HDC dc = user::IsLiveWindow(hwnd) ? GdiRegistry::Get().AddDC(std::make_unique<WindowDC>(hwnd)) : nullptr;
-    Trace("CreateWindowDC", dc, hwnd);
-    return dc;
+    return user::IsLiveWindow(hwnd) ? GdiRegistry::Get().AddDC(std::make_unique<WindowDC>(hwnd)) : nullptr;
 }
 
 HDC CreateSurfaceDC(const PixelView& pixels, bool onScreen) {
-    HDC dc = pixels.bits ? GdiRegistry::Get().AddDC(std::make_unique<SurfaceDC>(pixels, onScreen)) : nullptr;
-    Trace("CreateSurfaceDC", dc, pixels.width, pixels.height, static_cast<int>(onScreen));
-    return dc;
+    return pixels.bits ? GdiRegistry::Get().AddDC(std::make_unique<SurfaceDC>(pixels, onScreen)) : nullptr;
 }
 
 bool ReleaseLentDC(HDC dc) {
@@ -31,7 +29,6 @@ bool ReleaseLentDC(HDC dc) {
     const DeviceContext* context = gdi.FindDC(dc);
     const bool ok = context && context->Lent();
     if (ok) gdi.RemoveDC(dc);
-    Trace("ReleaseLentDC", static_cast<int>(ok), dc);
     return ok;
 }
 

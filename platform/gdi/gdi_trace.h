@@ -42,7 +42,7 @@ void Trace(const char* function, const Result& result, const Args&... args) {
     if (!TraceEnabled()) return;
     std::string line = function;
     line += '(';
-    const char* separator = "";
+    [[maybe_unused]] const char* separator = "";
     ((line += separator, line += trace_detail::Format(args), separator = ", "), ...);
     line += ") = ";
     line += trace_detail::Format(result);

@@ -39,7 +39,7 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_SYSKEYDOWN:
             // Alt+F4 closes the top-level window, whichever of its windows has the keyboard.
             if (wParam == VK_F4 && (lParam & plat::user::kAltDown)) {
-                table.Deliver(table.TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+                PostMessageA(table.TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             return 0;
         case WM_ERASEBKGND:

@@ -34,9 +34,18 @@ void FocusState::Change(HWND from, HWND to) {
 
 HWND FocusState::Set(HWND hwnd) {
     WindowTable& table = WindowTable::Get();
-    HWND previous = focus_;
+    const HWND original = focus_;
     if (hwnd && (!table.Find(hwnd) || table.BeingDestroyed(hwnd))) return nullptr;
-    if (hwnd != previous) Change(previous, hwnd);
+    // As on Windows, the focus brings its top-level window to the front first;
+    // that window's WM_ACTIVATE may already move the focus.
+    if (hwnd) {
+        HWND top = table.TopLevelOf(hwnd);
+        if (top != active_) Activate(top);
+        if (!table.Find(hwnd) || table.BeingDestroyed(hwnd)) return nullptr;
+    }
+    if (hwnd == focus_) return original;
+    HWND previous = focus_;
+    Change(previous, hwnd);
     return previous;
 }
 

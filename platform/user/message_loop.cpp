@@ -90,12 +90,22 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, U
     return MessageQueue::Get().Take(MessageFilter{hwnd, filterMin, filterMax}, (removeFlags & PM_REMOVE) != 0, msg);
 }
 
+// Non-zero for every key message, whether or not it made a character.
 BOOL WINAPI TranslateMessage(const MSG* msg) {
-    if (!msg || msg->message != WM_KEYDOWN) return FALSE;
-    const WPARAM character = plat::user::CharacterOf(msg->wParam);
-    if (character == 0) return FALSE;
-    MessageQueue::Get().Post(msg->hwnd, WM_CHAR, character, msg->lParam);
-    return TRUE;
+    if (!msg) return FALSE;
+    switch (msg->message) {
+        case WM_KEYDOWN:
+            if (const WPARAM character = plat::user::CharacterOf(msg->wParam)) {
+                MessageQueue::Get().Post(msg->hwnd, WM_CHAR, character, msg->lParam);
+            }
+            return TRUE;
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* msg) {

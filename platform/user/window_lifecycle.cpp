@@ -41,7 +41,13 @@ void SendNcDestroy(HWND hwnd) {
     Window* window = table.Find(hwnd);
     if (!window) return;
     window->destroying = true;
-    for (HWND child : std::vector<HWND>(window->children)) SendNcDestroy(child);
+    window->finishing = true;
+    for (HWND child : std::vector<HWND>(window->children)) {
+        // A child made during a sibling's WM_DESTROY has not had its own yet.
+        const Window* self = table.Find(hwnd);
+        if (self && self->destroySent) SendDestroy(child);
+        SendNcDestroy(child);
+    }
     if (!table.Find(hwnd)) return;
     table.Deliver(hwnd, WM_NCDESTROY, 0, 0);
     Finish(hwnd);
@@ -86,7 +92,8 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
     const bool child = (style & WS_CHILD) != 0;
     if (!windowClass) return nullptr;
     if (child && !parent) return nullptr;
-    if (parent && (!table.Find(parent) || table.BeingDestroyed(parent))) return nullptr;
+    // A dying parent may still take children until its WM_NCDESTROY; they die with it.
+    if (parent && (!table.Find(parent) || table.Finishing(parent))) return nullptr;
 
     const Placement place = Place(child, x, y, width, height);
     auto window = std::make_unique<Window>();
@@ -111,12 +118,14 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
         SendNcDestroy(hwnd);
         return nullptr;
     }
-    if (!table.Find(hwnd) || table.BeingDestroyed(hwnd)) return nullptr;
+    // A handler may have destroyed the new window already.
+    auto gone = [&] { return !table.Find(hwnd) || table.Find(hwnd)->destroying; };
+    if (gone()) return nullptr;
     if (table.Deliver(hwnd, WM_CREATE, 0, createParam) == -1) {
         Destroy(hwnd);
         return nullptr;
     }
-    if (!table.Find(hwnd) || table.BeingDestroyed(hwnd)) return nullptr;
+    if (gone()) return nullptr;
     if (style & WS_VISIBLE) {
         Show(hwnd);
         const Window* shown = table.Find(hwnd);

@@ -31,6 +31,7 @@ struct Window {
     bool erasePending = false;
     bool destroying = false;   // DestroyWindow has begun on it or an ancestor
     bool destroySent = false;  // WM_DESTROY has gone out
+    bool finishing = false;    // WM_NCDESTROY is on its way: no new children
     uint64_t serial = 0;
 
     bool Visible() const { return (style & WS_VISIBLE) != 0; }

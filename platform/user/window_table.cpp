@@ -88,6 +88,13 @@ bool WindowTable::BeingDestroyed(HWND hwnd) const {
     return false;
 }
 
+bool WindowTable::Finishing(HWND hwnd) const {
+    for (const Window* window = Find(hwnd); window; window = Find(window->parent)) {
+        if (window->finishing) return true;
+    }
+    return false;
+}
+
 bool WindowTable::VisibleChain(HWND hwnd) const {
     const Window* window = Find(hwnd);
     if (!window) return false;

@@ -34,6 +34,8 @@ public:
     bool AnyOfClass(const WindowClass& windowClass) const;
     // True when the window or one of its ancestors is being destroyed.
     bool BeingDestroyed(HWND hwnd) const;
+    // True when the window or one of its ancestors is getting WM_NCDESTROY.
+    bool Finishing(HWND hwnd) const;
     // True when the window and all its ancestors have WS_VISIBLE.
     bool VisibleChain(HWND hwnd) const;
     HWND TopLevelOf(HWND hwnd) const;

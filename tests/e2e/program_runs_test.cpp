@@ -67,10 +67,10 @@ int DifferingPixels(const Image& actual, const Image& expected, int left, int to
 // Which item of the captured title screen is highlighted; -1 unless the
 // whole capture is exactly one of the three expected looks.
 int HighlightedItem(const Image& capture) {
+    static const Image looks[3] = {ExpectedTitle(0), ExpectedTitle(1), ExpectedTitle(2)};
     if (capture.width != 640 || capture.height != 480) return -1;
     for (int item = 0; item < 3; ++item) {
-        const Image expected = ExpectedTitle(item);
-        if (!expected.Empty() && DifferingPixels(capture, expected, 0, 0, 640, 480) == 0) return item;
+        if (!looks[item].Empty() && DifferingPixels(capture, looks[item], 0, 0, 640, 480) == 0) return item;
     }
     return -1;
 }
@@ -186,6 +186,34 @@ TEST(PlayScreen, CharactersStartInPlaceJumpTogetherAndEscapeLeaves) {
     EXPECT_GE(vacated, 10);  // most starting spots are bare field now
 
     EXPECT_EQ(HighlightedItem(run.Capture("back.png")), 0);
+}
+
+// On an 8-bit desktop the game's palette decides the colours on screen.
+TEST(PlayScreen, EightBitDesktopShowsTheFieldInThePalettesWhite) {
+    std::vector<uint32_t> palette;
+    for (int i = 0; i < 256; ++i) {
+        auto channel = [i](int shift) {
+            const int sum = 64 * (((i >> shift) & 3) + ((i >> 6) & 3));
+            return static_cast<uint32_t>(sum > 255 ? 255 : sum);
+        };
+        palette.push_back(channel(4) << 16 | channel(2) << 8 | channel(0));
+    }
+    ScriptedRun run;
+    const e2e::RunResult result =
+        run.Run("100 tap Return\n110 capture play.png\n200 close\n", {{"CORVANEL_SCREEN", "800x600x8"}});
+    EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+    const Image play = run.Capture("play.png");
+    ASSERT_EQ(play.width, 640);
+    EXPECT_EQ(play.At(320, 20), kWhite);  // entry 255, saturated
+    EXPECT_EQ(play.At(0, 0), kBlack);
+    for (const auto& [x, y] : FirstPlayPositions()) EXPECT_NE(play.At(x, y - 1), kWhite);
+    int outsidePalette = 0;
+    for (uint32_t pixel : play.pixels) {
+        bool found = false;
+        for (uint32_t entry : palette) found = found || entry == pixel;
+        outsidePalette += found ? 0 : 1;
+    }
+    EXPECT_EQ(outsidePalette, 0);
 }
 
 TEST(TitleScreen, ExitItemEndsTheProgramAtOnce) {

@@ -134,7 +134,10 @@ TEST_F(DisplayTest, ExclusiveFullScreenPathUsesTheFlippingChainsBackBuffer) {
 TEST_F(DisplayTest, OnlyBothExclusiveFlagsTakeTheFullScreenPath) {
     for (DWORD flags : {DWORD{DDSCL_EXCLUSIVE}, DWORD{DDSCL_FULLSCREEN}, DWORD{DDSCL_NORMAL}}) {
         ASSERT_TRUE(display.Init(window));
-        display.SetCooperativeLevel(flags);  // the platform may refuse a lone flag
+        ASSERT_TRUE(display.SetCooperativeLevel(DDSCL_NORMAL));
+        // The platform refuses a lone exclusive flag, but the flags are kept
+        // and decide the path.
+        display.SetCooperativeLevel(flags);
         ASSERT_TRUE(display.CreateSurfaces()) << flags;
         EXPECT_EQ(display.GetBack().GetKind(), SK_CREATED) << flags;
         display.ReleaseSurfaces();
@@ -149,7 +152,9 @@ TEST_P(ClipperFailureTest, DisplayStillComesUp) {
     ASSERT_TRUE(BringUp());
     EXPECT_NE(display.GetPrimary().GetInterface(), nullptr);
     EXPECT_NE(display.GetBack().GetInterface(), nullptr);
-    if (std::string(GetParam()) == "IDirectDraw::CreateClipper") EXPECT_EQ(display.GetClipper(), nullptr);
+    if (std::string(GetParam()) == "IDirectDraw::CreateClipper") {
+        EXPECT_EQ(display.GetClipper(), nullptr);
+    }
     display.ReleaseSurfaces();
     display.Release();
     EXPECT_EQ(LiveDirectDrawObjects(), 0);

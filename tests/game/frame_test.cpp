@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "display/display.h"
 #include "frame_fixture.h"
+#include "screens/high_score_win.h"
 #include "screens/title_win.h"
 
 namespace {
@@ -95,6 +96,15 @@ TEST_F(FrameTest, EveryScreenCodeBuildsItsScreenFocusedAndAlone) {
     }
 }
 
+TEST_F(FrameTest, AskingForTheCurrentScreenBuildsAFreshOne) {
+    PressKey(VK_DOWN);
+    ASSERT_EQ(CurrentScreen<TitleWin>()->GetSelection(), 1);
+    Frame().ChangeScreen(SCREEN_TITLE);
+    ASSERT_NE(CurrentScreen<TitleWin>(), nullptr);
+    EXPECT_EQ(CurrentScreen<TitleWin>()->GetSelection(), 0);
+    EXPECT_EQ(LiveWindows(), 2);
+}
+
 TEST_F(FrameTest, FocusGivenToTheFrameIsPassedToTheScreen) {
     ::SetFocus(Frame().GetHandle());
     EXPECT_EQ(::GetFocus(), ScreenHandle());
@@ -115,6 +125,15 @@ TEST_F(FrameTest, ScreenThatCannotBeCreatedStaysWindowlessUntilReplaced) {
     EXPECT_EQ(plat::testing::CountLiveObjects().gdiObjects, 0);
     Frame().ChangeScreen(SCREEN_HIGHSCORE);
     EXPECT_NE(ScreenHandle(), nullptr);
+}
+
+TEST_F(FrameTest, DeletingAWindowObjectWhoseWindowStillExistsIsSafe) {
+    auto* orphan = new HighScoreWin;
+    ASSERT_TRUE(orphan->Create(0, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, &Frame(), nullptr));
+    HWND handle = orphan->GetHandle();
+    delete orphan;  // its destruction messages must not reach the dying object
+    EXPECT_FALSE(::IsWindow(handle));
+    EXPECT_EQ(LiveWindows(), 2);  // the frame and its own screen
 }
 
 TEST_F(GameTest, RunEndsWithExitCodeZeroAndGivesEverythingBack) {

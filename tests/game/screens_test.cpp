@@ -55,7 +55,7 @@ TEST_F(ScreenTest, TitleArrowsMoveTheHighlightWithWrapAroundAndOneRepaintEach) {
 
 TEST_F(ScreenTest, TitleIgnoresOtherKeysWithoutRepainting) {
     TitleWin* title = CurrentScreen<TitleWin>();
-    for (int key : {VK_ESCAPE, VK_SPACE, 'A', '7'}) {
+    for (int key : {VK_ESCAPE, VK_SPACE, int{'A'}, int{'7'}}) {
         PressKey(key);
         EXPECT_EQ(CurrentScreen<TitleWin>(), title);
         EXPECT_EQ(title->GetSelection(), 0);
@@ -99,7 +99,7 @@ TEST_F(ScreenTest, OtherKeysLeaveTheMessageScreensAlone) {
     for (ScreenId code : {SCREEN_HIGHSCORE, SCREEN_CLEAR, SCREEN_OVER}) {
         Frame().ChangeScreen(code);
         BaseWin* screen = Frame().GetScreen();
-        for (int key : {VK_RETURN, VK_UP, 'Q'}) PressKey(key);
+        for (int key : {VK_RETURN, VK_UP, int{'Q'}}) PressKey(key);
         EXPECT_EQ(Frame().GetScreen(), screen) << code;
     }
 }

@@ -2,10 +2,12 @@
 // display modes, palettes and injected failures.
 #include "ddraw_fixture.h"
 
+#include "core/diagnostics.h"
 #include "host/backend.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -322,6 +324,19 @@ TEST_F(DirectDrawTest, EveryMethodFailsOnRequest) {
     EXPECT_EQ(madePalette, nullptr);
     EXPECT_EQ(madeDevice, nullptr);
     EXPECT_EQ(LiveDirectDrawObjects(), live);
+}
+
+TEST_F(DirectDrawTest, CallsAreTracedWithArgumentsAndResult) {
+    std::vector<std::string> lines;
+    plat::SetTraceSink([&](const std::string& line) { lines.push_back(line); });
+    IDirectDrawSurface* sprite = OffScreen(8, 8);
+    RECT inverted{4, 4, 0, 0};
+    const HRESULT result = sprite->Blt(&inverted, sprite, nullptr, DDBLT_WAIT, nullptr);
+    plat::SetTraceSink(nullptr);
+    EXPECT_EQ(result, DDERR_INVALIDRECT);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("IDirectDrawSurface::Blt({4, 4, 0, 0}, 0x", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find(", NULL, 16777216, NULL) = 0x88760096"), std::string::npos) << lines.back();
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ TEST_F(Focus, SetFocusReturnsThePreviousHolderAndTellsBoth) {
         HWND answer;
         std::vector<Expected> messages;
     } steps[] = {
-        {a, nullptr, {{"a", WM_SETFOCUS, "null"}}},
+        // The focus brings the frame to the front first, and its activation focuses it.
+        {a, frame, {{"frame", WM_SETFOCUS, "null"}, {"frame", WM_KILLFOCUS, "a"}, {"a", WM_SETFOCUS, "frame"}}},
         {b, a, {{"a", WM_KILLFOCUS, "b"}, {"b", WM_SETFOCUS, "a"}}},
         {b, b, {}},              // the holder again: nothing to tell
         {stale, nullptr, {}},    // a destroyed window: refused, b keeps it
@@ -42,6 +43,7 @@ TEST_F(Focus, SetFocusReturnsThePreviousHolderAndTellsBoth) {
 
 TEST_F(Focus, ShowingActivatesAndFocusesUnlessTheFocusIsInside) {
     log.AlsoRecord(WM_ACTIVATE);
+    log.Ignore(WM_ERASEBKGND);
     HWND popup = Make("popup", WS_POPUP);
     log.Take();
     EXPECT_FALSE(ShowWindow(popup, SW_SHOWDEFAULT));
@@ -50,19 +52,34 @@ TEST_F(Focus, ShowingActivatesAndFocusesUnlessTheFocusIsInside) {
     EXPECT_EQ(GetActiveWindow(), popup);
 
     SetFocus(a);  // as the program does before its frame is shown
-    log.Take();
+    // SetFocus(a): the hidden frame becomes active on the way
+    ExpectLog({
+        {"popup", WM_ACTIVATE, "inactive"},
+        {"frame", WM_ACTIVATE, "active"},
+        {"popup", WM_KILLFOCUS, "frame"},
+        {"frame", WM_SETFOCUS, "popup"},
+        {"frame", WM_KILLFOCUS, "a"},
+        {"a", WM_SETFOCUS, "frame"},
+    });
     EXPECT_FALSE(ShowWindow(frame, SW_SHOWNORMAL));
-    // ShowWindow(frame): the focus already lies inside the frame and stays there
-    ExpectLog({{"popup", WM_ACTIVATE, "inactive"}, {"frame", WM_ACTIVATE, "active"}});
+    ExpectLog({});  // already active, the focus already inside
     EXPECT_EQ(GetActiveWindow(), frame);
     EXPECT_EQ(GetFocus(), a);
+
+    HWND quiet = Make("quiet", WS_POPUP);
+    log.Take();
+    ShowWindow(quiet, SW_SHOWNOACTIVATE);
+    ExpectLog({});
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_TRUE(IsWindowVisible(quiet));
 }
 
 TEST_F(Focus, AltF4InAChildClosesItsTopLevelWindow) {
     log.On("frame", WM_CLOSE, [](HWND, WPARAM, LPARAM) -> LRESULT { return 0; });
     const LPARAM altDown = LPARAM{1} << 29;
     SendMessageA(a, WM_SYSKEYDOWN, VK_F4, altDown | 1);
-    // WM_SYSKEYDOWN(F4) to a child, passed to DefWindowProcA
+    DispatchPending();
+    // WM_SYSKEYDOWN(F4) to a child, passed to DefWindowProcA: a close command to the frame
     ExpectLog({{"frame", WM_CLOSE}});
     EXPECT_TRUE(IsWindow(frame));
 }

@@ -93,6 +93,12 @@ protected:
                                  nullptr, nullptr);
         ASSERT_NE(frame_, nullptr);
     }
+    // The client area's top-left corner on the screen.
+    POINT ClientOrigin() const {
+        POINT origin{0, 0};
+        EXPECT_TRUE(ClientToScreen(frame_, &origin));
+        return origin;
+    }
     HWND frame_ = nullptr;
 };
 
@@ -101,18 +107,17 @@ TEST_F(GdiWindowDcTest, DrawsAtTheClientAreaClippedToWhatIsVisible) {
     HWND child = CreateWindowExA(0, "GdiTestWin", "", WS_CHILD | WS_VISIBLE, 20, 0, 20, 30, frame_, nullptr,
                                  nullptr, nullptr);
     ASSERT_NE(child, nullptr);
-    RECT client;
-    ASSERT_TRUE(plat::user::ClientScreenRect(frame_, &client));
+    const POINT client = ClientOrigin();
     HDC dc = GetDC(frame_);
     ASSERT_NE(dc, nullptr);
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     const RECT all{-10, -10, 100, 100};
     ASSERT_NE(FillRect(dc, &all, red), 0);
-    EXPECT_EQ(ScreenPixel(client.left, client.top), 0xFF0000u);
-    EXPECT_EQ(ScreenPixel(client.left + 19, client.top + 29), 0xFF0000u);
-    EXPECT_NE(ScreenPixel(client.left + 20, client.top), 0xFF0000u);   // the child's
-    EXPECT_NE(ScreenPixel(client.left - 1, client.top), 0xFF0000u);    // outside the window
-    EXPECT_NE(ScreenPixel(client.left, client.top + 30), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(client.x, client.y), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(client.x + 19, client.y + 29), 0xFF0000u);
+    EXPECT_NE(ScreenPixel(client.x + 20, client.y), 0xFF0000u);   // the child's
+    EXPECT_NE(ScreenPixel(client.x - 1, client.y), 0xFF0000u);    // outside the window
+    EXPECT_NE(ScreenPixel(client.x, client.y + 30), 0xFF0000u);
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc, 25, 0), CLR_INVALID);
     ReleaseDC(frame_, dc);
@@ -122,13 +127,12 @@ TEST_F(GdiWindowDcTest, DrawsAtTheClientAreaClippedToWhatIsVisible) {
 TEST_F(GdiWindowDcTest, ContextOfADeadWindowDrawsNothing) {
     HDC dc = GetDC(frame_);
     ASSERT_NE(dc, nullptr);
-    RECT client;
-    ASSERT_TRUE(plat::user::ClientScreenRect(frame_, &client));
+    const POINT client = ClientOrigin();
     ASSERT_TRUE(DestroyWindow(frame_));
-    const uint32_t before = ScreenPixel(client.left, client.top);
+    const uint32_t before = ScreenPixel(client.x, client.y);
     EXPECT_FALSE(Rectangle(dc, 0, 0, 10, 10));
     EXPECT_FALSE(TextOutA(dc, 0, 0, "x", 1));
-    EXPECT_EQ(ScreenPixel(client.left, client.top), before);
+    EXPECT_EQ(ScreenPixel(client.x, client.y), before);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
     EXPECT_EQ(plat::testing::CountLiveObjects().deviceContexts, 0);
 }

@@ -70,8 +70,10 @@ public:
     }
     // Reactions may refer to the test's locals: they go before clean-up.
     void ClearReactions() { reactions_.clear(); }
-    // Messages outside the usual set that this test wants to see.
+    // Messages outside the usual set that this test wants to see, and usual
+    // ones it leaves out (Windows implementations differ on when they come).
     void AlsoRecord(UINT message) { extra_.insert(message); }
+    void Ignore(UINT message) { ignored_.insert(message); }
 
     std::string RoleOf(HWND hwnd) const {
         if (!hwnd) return "null";
@@ -107,6 +109,7 @@ public:
 
 private:
     bool Recorded(UINT message) const {
+        if (ignored_.count(message)) return false;
         switch (message) {
             case WM_NCCREATE: case WM_CREATE: case WM_DESTROY: case WM_NCDESTROY: case WM_SETFOCUS:
             case WM_KILLFOCUS: case WM_PAINT: case WM_ERASEBKGND: case WM_TIMER: case WM_KEYDOWN:
@@ -139,6 +142,7 @@ private:
     std::vector<HWND> created_;
     std::map<std::pair<std::string, UINT>, Reaction> reactions_;
     std::set<UINT> extra_;
+    std::set<UINT> ignored_;
     std::vector<std::string> lines_;
 };
 

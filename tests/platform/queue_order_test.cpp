@@ -42,6 +42,7 @@ TEST_F(Queue, TwoClosesInARowEndTheLoopOnce) {
         PostQuitMessage(0);
         return 0;
     });
+    log.Take();
     PostMessageA(frame, WM_CLOSE, 0, 0);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     MSG msg;
@@ -88,7 +89,7 @@ TEST_F(Queue, PeekWithoutRemovingAndFilters) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(Queue, TranslateMessagePostsCharactersForCharacterKeys) {
+TEST_F(Queue, TranslateMessagePostsCharactersForCharacterKeysOnly) {
     HWND w = Make("w", WS_POPUP);
     struct Case {
         WPARAM key;
@@ -97,7 +98,7 @@ TEST_F(Queue, TranslateMessagePostsCharactersForCharacterKeys) {
                  {VK_LEFT, 0},   {VK_F4, 0}};
     for (const Case& c : cases) {
         const MSG key{w, WM_KEYDOWN, c.key, 1, 0, {}};
-        EXPECT_EQ(TranslateMessage(&key), c.character != 0) << c.key;
+        EXPECT_TRUE(TranslateMessage(&key)) << c.key;  // every key message counts as translated
         MSG msg;
         const BOOL posted = PeekMessageA(&msg, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE);
         EXPECT_EQ(posted, c.character != 0) << c.key;
@@ -106,6 +107,8 @@ TEST_F(Queue, TranslateMessagePostsCharactersForCharacterKeys) {
             EXPECT_EQ(msg.wParam, c.character);
         }
     }
+    const MSG other{w, WM_USER, 0, 0, 0, {}};
+    EXPECT_FALSE(TranslateMessage(&other));
 }
 
 TEST_F(Queue, SendMessageCallsTheProcedureAtOnce) {

@@ -54,6 +54,7 @@ TEST_F(QueueTimer, KilledTimerSendsNothing) {
 
 TEST_F(QueueTimer, EachTimerHasItsOwnPendingMessage) {
     HWND other = Make("other", WS_POPUP);
+    log.Take();
     SetTimer(w, 1, 10, nullptr);
     SetTimer(other, 1, 10, nullptr);
     Sleep(15);

@@ -52,9 +52,12 @@ TEST_F(WindowCreation, CreateAnswerOfMinusOneDestroysTheWindow) {
         during = hwnd;
         return -1;
     });
+    // Whether WM_DESTROY comes too differs between Windows implementations;
+    // our layer's promise that it does is checked with the layer's own tests.
+    log.Ignore(WM_DESTROY);
     EXPECT_EQ(Make("doomed", WS_POPUP | WS_VISIBLE), nullptr);
     // CreateWindowExA, abandoned by WM_CREATE
-    ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, {"doomed", WM_DESTROY}, {"doomed", WM_NCDESTROY}});
+    ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, {"doomed", WM_NCDESTROY}});
     EXPECT_FALSE(IsWindow(during));
 }
 

@@ -57,8 +57,8 @@ TEST(Kernel, StringLengthModuleAndClock) {
     EXPECT_NE(GetModuleHandleA(nullptr), nullptr);
     EXPECT_EQ(GetModuleHandleA(nullptr), GetModuleHandleA(nullptr));
     const DWORD before = GetTickCount();
-    Sleep(20);
-    EXPECT_GE(GetTickCount() - before, 20u);
+    Sleep(50);
+    EXPECT_GE(GetTickCount() - before, 30u);  // the clock may tick in steps of 16 ms
     EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
     EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);
 }

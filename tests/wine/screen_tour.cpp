@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace wine_check {
@@ -52,7 +53,9 @@ bool ScreenTour::FindGameWindow(std::string* failure) {
     }
     XCloseDisplay(display);
     if (!window) {
-        *failure = program_.Running() ? "no window titled Corvanel appeared" : "the program ended before showing a window";
+        *failure = program_.Running() ? "no window titled Corvanel appeared"
+                                      : "the program ended with status " + std::to_string(program_.Wait(0)) +
+                                            " before showing a window";
         return false;
     }
     return true;

@@ -1,0 +1,151 @@
+// What our layer promises where Windows implementations differ among
+// themselves: WM_DESTROY for an abandoned creation, the focus of a dying
+// window, re-entered destruction, and when erasing and repainting happen on
+// the one virtual screen.
+#ifndef _WIN32
+
+#include "message_log.h"
+
+namespace {
+
+using msglog::Expected;
+
+class WindowLayer : public msglog::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        frame = Make("frame", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 640, 480});
+        DispatchPending();
+        log.Take();
+    }
+    HWND frame = nullptr;
+};
+
+TEST_F(WindowLayer, AbandonedCreationStillGetsDestroy) {
+    log.On("doomed", WM_CREATE, [](HWND, WPARAM, LPARAM) -> LRESULT { return -1; });
+    EXPECT_EQ(Make("doomed", WS_CHILD | WS_VISIBLE, frame), nullptr);
+    // CreateWindowExA, abandoned by WM_CREATE: the frame's clean-up runs in WM_DESTROY
+    ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, {"doomed", WM_DESTROY}, {"doomed", WM_NCDESTROY}});
+}
+
+TEST_F(WindowLayer, FocusInADescendantMovesToTheDyingWindowsParent) {
+    HWND screen = Make("screen", WS_CHILD | WS_VISIBLE, frame);
+    HWND button = Make("button", WS_CHILD | WS_VISIBLE, screen, {10, 10, 50, 30});
+    SetFocus(button);
+    log.Ignore(WM_PAINT);
+    log.Ignore(WM_ERASEBKGND);
+    log.Take();
+    DestroyWindow(screen);
+    // DestroyWindow(screen) with the focus on its child button
+    ExpectLog({
+        {"button", WM_KILLFOCUS, "frame"},
+        {"frame", WM_SETFOCUS, "button"},
+        {"screen", WM_DESTROY},
+        {"button", WM_DESTROY},
+        {"button", WM_NCDESTROY},
+        {"screen", WM_NCDESTROY},
+    });
+    EXPECT_EQ(GetFocus(), frame);
+}
+
+// The program's frame hands the focus on to its current screen, which, during
+// a screen change, is the screen being destroyed: that request is refused.
+TEST_F(WindowLayer, DyingWindowCannotTakeTheFocusBack) {
+    HWND current = Make("first", WS_CHILD | WS_VISIBLE, frame);
+    HWND refocused = reinterpret_cast<HWND>(1);
+    log.On("frame", WM_SETFOCUS, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        refocused = SetFocus(current);
+        return 0;
+    });
+    log.On("first", WM_KEYDOWN, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+        DestroyWindow(hwnd);
+        current = Make("second", WS_CHILD | WS_VISIBLE, frame);
+        SetFocus(current);
+        return 0;
+    });
+    SetFocus(current);
+    log.Ignore(WM_PAINT);
+    log.Ignore(WM_ERASEBKGND);
+    log.Take();
+    SendMessageA(current, WM_KEYDOWN, VK_RETURN, 1);
+    // WM_KEYDOWN to first, whose handler destroys it and makes second
+    ExpectLog({
+        {"first", WM_KEYDOWN, "key=13"},
+        {"first", WM_KILLFOCUS, "frame"},
+        {"frame", WM_SETFOCUS, "first"},  // asks for first again: refused, nothing sent
+        {"first", WM_DESTROY},
+        {"first", WM_NCDESTROY},
+        {"second", WM_NCCREATE},
+        {"second", WM_CREATE},
+        {"frame", WM_KILLFOCUS, "second"},
+        {"second", WM_SETFOCUS, "frame"},
+    });
+    EXPECT_EQ(refocused, nullptr);
+    EXPECT_EQ(GetFocus(), log.Find("second"));
+}
+
+TEST_F(WindowLayer, SecondDestroyOfADyingWindowIsRefused) {
+    HWND w = Make("w", WS_POPUP);
+    BOOL again = TRUE;
+    log.On("w", WM_DESTROY, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+        again = DestroyWindow(hwnd);
+        return 0;
+    });
+    log.On("w", WM_NCDESTROY, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+        EXPECT_FALSE(DestroyWindow(hwnd));
+        return 0;
+    });
+    log.Take();
+    EXPECT_TRUE(DestroyWindow(w));
+    ExpectLog({{"w", WM_DESTROY}, {"w", WM_NCDESTROY}});
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(DestroyWindow(w));
+}
+
+TEST_F(WindowLayer, ChildMadeDuringASiblingsDestroyStillGetsDestroy) {
+    Make("child", WS_CHILD | WS_VISIBLE, frame);
+    log.On("child", WM_DESTROY, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        Make("late", WS_CHILD | WS_VISIBLE, frame);
+        return 0;
+    });
+    SetFocus(nullptr);
+    log.Take();
+    DestroyWindow(frame);
+    ExpectLog({
+        {"frame", WM_DESTROY},
+        {"child", WM_DESTROY},
+        {"late", WM_NCCREATE},
+        {"late", WM_CREATE},
+        {"child", WM_NCDESTROY},
+        {"late", WM_DESTROY},
+        {"late", WM_NCDESTROY},
+        {"frame", WM_NCDESTROY},
+    });
+}
+
+TEST_F(WindowLayer, ErasingWaitsForBeginPaint) {
+    HWND child = Make("child", WS_CHILD | WS_VISIBLE, frame, {0, 0, 100, 100});
+    DispatchPending();
+    log.Take();
+    ShowWindow(child, SW_HIDE);
+    ExpectLog({});  // nothing erased yet
+    DispatchPending();
+    // The frame repaints what the child covered, erasing as it begins
+    ExpectLog({{"frame", WM_PAINT}, {"frame", WM_ERASEBKGND}});
+}
+
+TEST_F(WindowLayer, DestroyingATopLevelWindowRepaintsWhatWasBeneath) {
+    HWND above = Make("above", WS_POPUP | WS_VISIBLE, nullptr, {600, 400, 700, 500});
+    DispatchPending();
+    DestroyWindow(above);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(frame, &update, FALSE));
+    EXPECT_EQ(update.left, 600);
+    EXPECT_EQ(update.top, 400);
+    EXPECT_EQ(update.right, 640);
+    EXPECT_EQ(update.bottom, 480);
+}
+
+}  // namespace
+
+#endif  // _WIN32
