@@ -123,16 +123,38 @@ void WritePixel(const PixelView& view, int x, int y, uint32_t pixel) {
     }
 }
 
+namespace {
+
+// The loops that move most pixels are built twice, for AVX2 and for any
+// x86-64, and the loader picks the one the processor runs: twice the pixels
+// per instruction where it can.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define CORVANEL_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define CORVANEL_PIXEL_LOOP
+#endif
+
+CORVANEL_PIXEL_LOOP
+void FillRows32(uint8_t* bits, ptrdiff_t pitch, int width, int height, uint32_t pixel) {
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(bits + pitch * y);
+        for (int x = 0; x < width; ++x) row[x] = pixel;
+    }
+}
+
+}  // namespace
+
 void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel) {
     const int width = rect.right - rect.left;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        if (dst.format == PixelFormat::Indexed8) {
+    const int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return;
+    if (dst.format == PixelFormat::Indexed8) {
+        for (int y = rect.top; y < rect.bottom; ++y) {
             std::memset(dst.Row(y) + rect.left, static_cast<int>(pixel & 0xFF), width);
-        } else {
-            uint32_t* row = reinterpret_cast<uint32_t*>(dst.Row(y)) + rect.left;
-            for (int x = 0; x < width; ++x) row[x] = pixel;
         }
+        return;
     }
+    FillRows32(dst.Row(rect.top) + rect.left * 4, dst.pitch, width, height, pixel);
 }
 
 namespace {
@@ -171,7 +193,7 @@ namespace {
 
 // Width, pitch and key live in locals so the compiler can vectorise the loop.
 template <typename Pixel>
-void KeyedRows(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch,
+[[gnu::always_inline]] inline void KeyedRows(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch,
                int width, int height, Pixel keyLow, Pixel keyHigh) {
     const Pixel span = static_cast<Pixel>(keyHigh - keyLow);
     for (int y = 0; y < height; ++y) {
@@ -183,6 +205,18 @@ void KeyedRows(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptr
             d[x] = static_cast<Pixel>(p - keyLow) <= span ? d[x] : p;
         }
     }
+}
+
+CORVANEL_PIXEL_LOOP
+void KeyedRows8(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
+                int height, uint8_t keyLow, uint8_t keyHigh) {
+    KeyedRows<uint8_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
+}
+
+CORVANEL_PIXEL_LOOP
+void KeyedRows32(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
+                 int height, uint32_t keyLow, uint32_t keyHigh) {
+    KeyedRows<uint32_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
 }
 
 }  // namespace
@@ -199,10 +233,10 @@ void CopyPixelsKeyed(const PixelView& dst, int dx, int dy, const PixelView& src,
     uint8_t* d = dst.Row(dy) + dx * bpp;
     const uint8_t* s = src.Row(srcRect.top) + srcRect.left * bpp;
     if (src.format == PixelFormat::Indexed8) {
-        KeyedRows<uint8_t>(d, dst.pitch, s, src.pitch, width, height, static_cast<uint8_t>(keyLow),
-                           static_cast<uint8_t>(std::min<uint32_t>(keyHigh, 255)));
+        KeyedRows8(d, dst.pitch, s, src.pitch, width, height, static_cast<uint8_t>(keyLow),
+                   static_cast<uint8_t>(std::min<uint32_t>(keyHigh, 255)));
     } else {
-        KeyedRows<uint32_t>(d, dst.pitch, s, src.pitch, width, height, keyLow, keyHigh);
+        KeyedRows32(d, dst.pitch, s, src.pitch, width, height, keyLow, keyHigh);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/virtual_screen.h"
 #include "host/headless/headless_backend.h"
+#include "host/sdl/sdl_backend.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ struct BackendEntry {
 
 // Every backend by its CORVANEL_VIDEO name; the first is the default.
 constexpr BackendEntry kBackends[] = {
+    {"sdl", &CreateSdlBackendFromEnvironment},
     {"headless", &headless::CreateFromEnvironment},
 };
 

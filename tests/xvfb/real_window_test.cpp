@@ -77,7 +77,7 @@ protected:
         return test_support::CountDifferingPixels(seen, from);
     }
 
-    void Hold(KeySym key, int ms) {
+    void Hold(xvfb::KeySym key, int ms) {
         x_.Press(key);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         x_.Release(key);
@@ -114,7 +114,7 @@ TEST_F(RealWindow, TourOfTheScreensMatchesTheHeadlessPictures) {
 }
 
 TEST_F(RealWindow, WindowManagerCloseEndsWithZero) {
-    Window window = 0;
+    xvfb::Window window = 0;
     for (int tries = 0; tries < 200 && !window; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         window = x_.FindWindow("Corvanel");

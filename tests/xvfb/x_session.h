@@ -6,11 +6,15 @@
 #include "support/child_process.h"
 #include "support/png_image.h"
 
-#include <X11/Xlib.h>
-
 #include <string>
 
+struct _XDisplay;
+
 namespace xvfb {
+
+// Xlib's own types, without Xlib's macros (they clash with other headers).
+using KeySym = unsigned long;
+using Window = unsigned long;
 
 class XSession {
 public:
@@ -36,7 +40,7 @@ private:
     void Key(KeySym key, bool down);
     test_support::ChildProcess server_;
     std::string name_;
-    Display* display_ = nullptr;
+    _XDisplay* display_ = nullptr;
 };
 
 }  // namespace xvfb

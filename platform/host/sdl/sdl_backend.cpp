@@ -260,4 +260,6 @@ private:
 
 std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
 
+std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string*) { return CreateSdlBackend(); }
+
 }  // namespace plat::host

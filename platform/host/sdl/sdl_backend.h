@@ -13,9 +13,13 @@
 #include "host/backend.h"
 
 #include <memory>
+#include <string>
 
 namespace plat::host {
 
 std::unique_ptr<Backend> CreateSdlBackend();
+// The same, as the backend table creates it; never fails: a missing display
+// shows only when DirectDraw asks for it.
+std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string* error);
 
 }  // namespace plat::host
