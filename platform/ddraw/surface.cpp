@@ -8,12 +8,17 @@
 #include "gdi/gdi_services.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace plat::ddraw {
 namespace {
 
 constexpr DWORD kKnownBltFlags = DDBLT_COLORFILL | DDBLT_KEYSRC | DDBLT_WAIT;
+
+// Rectangles come from the caller: their sides may be far apart.
+int64_t Width(const RECT& rect) { return int64_t{rect.right} - rect.left; }
+int64_t Height(const RECT& rect) { return int64_t{rect.bottom} - rect.top; }
 
 uint32_t StoredPixel(PixelFormat format, DWORD value) {
     return format == PixelFormat::Indexed8 ? (value & 0xFF) : (value & 0x00FFFFFF);
@@ -97,16 +102,21 @@ HRESULT Surface::Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD
     if (!ProperRect(taken) || !RectInside(taken, from.Bounds())) return DDERR_INVALIDRECT;
     // Nothing is stretched or converted. Formats differ only for a surface
     // made before a change of display mode.
-    const bool sameSize = taken.right - taken.left == target.right - target.left &&
-                          taken.bottom - taken.top == target.bottom - target.top;
-    if (!sameSize || from.format != dest.format) return DDERR_UNSUPPORTED;
+    if (Width(taken) != Width(target) || Height(taken) != Height(target) || from.format != dest.format) {
+        return DDERR_UNSUPPORTED;
+    }
     std::optional<KeyRange> key;
     if (flags & DDBLT_KEYSRC) {
         if (!source->sourceKey_) return DDERR_NOCOLORKEY;
         key = source->sourceKey_;
     }
     if (HRESULT result = WritablePieces(target, dest, &pieces); FAILED(result)) return result;
-    CopyPieces(dest, pieces, from, POINT{taken.left - target.left, taken.top - target.top}, key);
+    if (pieces.empty()) return DD_OK;
+    // A target that meets the surface lies within a surface's width of it,
+    // so the offset to the source is small.
+    const POINT shift{static_cast<LONG>(int64_t{taken.left} - target.left),
+                      static_cast<LONG>(int64_t{taken.top} - target.top)};
+    CopyPieces(dest, pieces, from, shift, key);
     Written(pieces);
     return DD_OK;
 }

@@ -2,11 +2,29 @@
 // as Windows would, and hands its result back as the exit status.
 #include "host/backend.h"
 
+#include <corvanel/platform_test.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+
+namespace {
+
+// CORVANEL_REPORT_LIVE=1: what the program still holds of the layer once
+// WinMain is back, so black-box tests can prove a run gave everything back.
+// Window classes are left out: only the process's end unregisters them.
+void ReportLiveObjects() {
+    const char* wanted = std::getenv("CORVANEL_REPORT_LIVE");
+    if (!wanted || std::string(wanted) != "1") return;
+    const plat::testing::LiveObjects live = plat::testing::CountLiveObjects();
+    std::fprintf(stderr, "live after WinMain: windows=%d device-contexts=%d gdi-objects=%d directdraw-objects=%d timers=%d\n",
+                 live.windows, live.deviceContexts, live.gdiObjects, live.directDrawObjects, live.timers);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (!plat::host::StartHost()) return 2;
@@ -15,5 +33,7 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    ReportLiveObjects();
+    return status;
 }

@@ -66,7 +66,9 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int s
         if (rop == BLACKNESS || rop == WHITENESS) {
             ok = TRUE;
             const COLORREF color = rop == BLACKNESS ? RGB(0, 0, 0) : RGB(255, 255, 255);
-            if (!empty) dst.Fill(plat::gdi::ClampedRect(x, y, int64_t(x) + width, int64_t(y) + height), dst.Encode(color));
+            if (!empty) {
+                dst.Fill(plat::gdi::ClampedRect(x, y, int64_t(x) + width, int64_t(y) + height), dst.Encode(color));
+            }
         } else if (rop == SRCCOPY && FindWithTarget(src, &source)) {
             ok = TRUE;
             if (!empty) Copy(dst, x, y, width, height, source, srcX, srcY);

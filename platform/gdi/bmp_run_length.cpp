@@ -64,8 +64,11 @@ PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& 
         return {};
     }
     const std::vector<uint32_t> palette = ReadPalette(file, layout);
-    // Pixels the stream skips keep the first palette colour.
-    FillPixels(pixels.View(nullptr), RECT{0, 0, layout.width, layout.height}, palette.empty() ? 0 : palette[0]);
+    // Pixels the stream skips keep the first palette colour. The storage
+    // starts zeroed, so a black one leaves untouched pages untouched.
+    if (!palette.empty() && palette[0] != 0) {
+        FillPixels(pixels.View(nullptr), RECT{0, 0, layout.width, layout.height}, palette[0]);
+    }
     RunWriter out(pixels.View(nullptr), palette);
     const bool fourBit = layout.bitCount == 4;
     const uint8_t* in = file.data() + layout.pixelOffset;

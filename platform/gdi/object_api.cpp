@@ -50,7 +50,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
     GdiRegistry& gdi = GdiRegistry::Get();
     if (!plat::ShouldFail("CreateCompatibleBitmap") && gdi.FindDC(dc) && width >= 0 && height >= 0) {
         if (width == 0 || height == 0) {
-            // Documented: an empty size gives the 1 x 1 default bitmap.
+            // As on Windows: an empty size gives the 1 x 1 default bitmap.
             bitmap = gdi.DefaultBitmap();
         } else {
             plat::PixelStorage pixels(plat::PixelFormat::Xrgb8888, width, height);
@@ -74,7 +74,7 @@ int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
     const GdiObject* found = plat::ShouldFail("GetObjectA") ? nullptr : GdiRegistry::Get().FindObject(object);
     if (const Bitmap* bitmap = found ? found->As<Bitmap>() : nullptr) {
         if (!out) {
-            // Documented: a null buffer asks for the size needed.
+            // As on Windows: a null buffer asks for the size needed.
             written = sizeof(BITMAP);
         } else if (size >= static_cast<int>(sizeof(BITMAP))) {
             BITMAP info{};

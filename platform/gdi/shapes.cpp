@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 
 using plat::gdi::Brush;
 using plat::gdi::DeviceContext;
@@ -41,17 +40,17 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
     DrawTarget target;
     const DeviceContext* context = FindContext("Rectangle", dc, &target);
     if (context) {
-        if (left > right) std::swap(left, right);
-        if (top > bottom) std::swap(top, bottom);
         const GdiRegistry& gdi = GdiRegistry::Get();
         const Pen* pen = gdi.Find<Pen>(context->state.pen);
         const Brush* brush = gdi.Find<Brush>(context->state.brush);
         const bool outlined = pen && pen->style != PS_NULL;
-        const int64_t l = left, t = top, r = right, b = bottom;
+        const int64_t l = std::min(left, right), t = std::min(top, bottom);
+        const int64_t r = std::max(left, right), b = std::max(top, bottom);
         if (r > l && b > t) {
             if (brush && !brush->hollow) {
-                // Without a pen the figure is one pixel smaller, as documented.
-                const RECT inside = outlined ? plat::gdi::ClampedRect(l + 1, t + 1, r - 1, b - 1) : plat::gdi::ClampedRect(l, t, r - 1, b - 1);
+                // Without a pen the figure is one pixel smaller, as on Windows.
+                const RECT inside = outlined ? plat::gdi::ClampedRect(l + 1, t + 1, r - 1, b - 1)
+                                             : plat::gdi::ClampedRect(l, t, r - 1, b - 1);
                 target.Fill(inside, target.Encode(brush->color));
             }
             if (outlined) DrawFrame(target, l, t, r, b, *pen);

@@ -72,11 +72,13 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     const MessageFilter filter{hwnd, filterMin, filterMax};
     plat::host::Backend& backend = plat::host::Host();
     for (;;) {
+        // Read before taking: a timer that falls due while the changes are presented must still wake the wait.
+        const uint64_t checked = backend.NowMs();
         plat::user::PumpHost();
         if (MessageQueue::Get().Take(filter, true, msg)) break;
         plat::user::PresentChanges();
         plat::host::HostEvent event;
-        const uint64_t deadline = plat::user::TimerList::Get().NextDeadlineAfter(backend.NowMs());
+        const uint64_t deadline = plat::user::TimerList::Get().NextDeadlineAfter(checked);
         if (backend.WaitEvent(deadline, &event)) MessageQueue::Get().Accept(event);
     }
     const BOOL result = msg->message != WM_QUIT;

@@ -59,85 +59,121 @@ BmpSpec Rle4(std::vector<uint8_t> stream) {
     return spec;
 }
 
-std::vector<uint8_t> Cut(std::vector<uint8_t> file, size_t size) {
-    file.resize(std::min(size, file.size()));
-    return file;
-}
-std::vector<uint8_t> Cut(const BmpSpec& spec, size_t size) { return Cut(bmp_test::WriteBmp(spec), size); }
-
-template <typename Edit>
-std::vector<uint8_t> Edited(BmpSpec spec, Edit edit) {
-    edit(spec);
-    return bmp_test::WriteBmp(spec);
-}
+using Bytes = std::vector<uint8_t>;
+using Edit = void (*)(BmpSpec&);
 
 struct BadFile {
     std::string name;
-    std::function<std::vector<uint8_t>()> bytes;
+    std::function<Bytes()> bytes;
 };
+
+BadFile Changed(std::string name, BmpSpec spec, Edit edit) {
+    edit(spec);
+    return {std::move(name), [spec] { return bmp_test::WriteBmp(spec); }};
+}
+
+BadFile Written(std::string name, BmpSpec spec) {
+    return {std::move(name), [spec] { return bmp_test::WriteBmp(spec); }};
+}
+
+BadFile CutAt(std::string name, BmpSpec spec, size_t size) {
+    return {std::move(name), [spec, size] {
+                Bytes file = bmp_test::WriteBmp(spec);
+                file.resize(std::min(size, file.size()));
+                return file;
+            }};
+}
+
+BadFile Poked(std::string name, size_t at, uint8_t value) {
+    return {std::move(name), [at, value] {
+                Bytes file = bmp_test::WriteBmp(EightBit());
+                file[at] = value;
+                return file;
+            }};
+}
 
 std::vector<BadFile> BadFiles() {
     const size_t palette = 14 + 40;
     const size_t pixels = palette + 8 * 4;
+    BmpSpec os2 = EightBit();
+    os2.headerSize = 12;
+    const BmpSpec masks = Bitfields16(0x7C00, 0x03E0, 0x1F);
     return {
-        {"Empty", [] { return std::vector<uint8_t>(); }},
-        {"CutInMagic", [] { return Cut(EightBit(), 1); }},
-        {"CutInFileHeader", [] { return Cut(EightBit(), 10); }},
-        {"CutBeforeInfoHeader", [] { return Cut(EightBit(), 14); }},
-        {"CutInHeaderSize", [] { return Cut(EightBit(), 16); }},
-        {"CutInInfoHeader", [] { return Cut(EightBit(), 14 + 39); }},
-        {"CutBeforePalette", [=] { return Cut(EightBit(), palette); }},
-        {"CutInPalette", [=] { return Cut(EightBit(), palette + 13); }},
-        {"CutBeforePixels", [=] { return Cut(EightBit(), pixels); }},
-        {"CutOneBytePixelShort", [=] { return Cut(EightBit(), pixels + kWidth * kHeight - 1); }},
-        {"CutInMasks", [] { return Cut(Bitfields16(0x7C00, 0x03E0, 0x1F), 14 + 40 + 6); }},
-        {"CutInOs2Header", [] { return Cut(Edited(EightBit(), [](BmpSpec& s) { s.headerSize = 12; }), 14 + 11); }},
-        {"CutInOs2Palette",
-         [] { return Cut(Edited(EightBit(), [](BmpSpec& s) { s.headerSize = 12; }), 14 + 12 + 3 * 100); }},
-        {"BadMagic", [] { auto f = bmp_test::WriteBmp(EightBit()); f[1] = 'A'; return f; }},
-        {"UnknownHeaderSize", [] { return Edited(EightBit(), [](BmpSpec& s) { s.headerSize = 64; }); }},
-        {"HeaderLargerThanFile", [] { return Edited(EightBit(), [](BmpSpec& s) { s.headerSize = 124; s.palette.clear(); s.pixels.clear(); }); }},
-        {"ZeroWidth", [] { return Edited(EightBit(), [](BmpSpec& s) { s.width = 0; }); }},
-        {"ZeroHeight", [] { return Edited(EightBit(), [](BmpSpec& s) { s.height = 0; }); }},
-        {"NegativeWidth", [] { return Edited(EightBit(), [](BmpSpec& s) { s.width = -kWidth; }); }},
-        {"OverflowingSize46344Squared", [] { return Edited(EightBit(), [](BmpSpec& s) { s.width = s.height = 46344; }); }},
-        {"WiderThanBound", [] { return Edited(EightBit(), [](BmpSpec& s) { s.width = 16385; }); }},
-        {"TallerThanBound", [] { return Edited(EightBit(), [](BmpSpec& s) { s.height = -16385; }); }},
-        {"HeightIntMin", [] { return Edited(EightBit(), [](BmpSpec& s) { s.height = INT32_MIN; }); }},
-        {"MorePixelBytesThanBound", [] { return Edited(EightBit(), [](BmpSpec& s) { s.width = s.height = 16384; }); }},
-        {"HugeOs2TwentyFourBit",
-         [] { return Edited(EightBit(), [](BmpSpec& s) { s.headerSize = 12; s.bitCount = 24; s.width = s.height = 65535; s.palette.clear(); }); }},
-        {"HugeRle8", [] { return Edited(Rle8({2, 1, 0, 1}), [](BmpSpec& s) { s.width = s.height = 60000; }); }},
-        {"TwoPlanes", [] { return Edited(EightBit(), [](BmpSpec& s) { s.planes = 2; }); }},
-        {"TwoBitPixels", [] { return Edited(EightBit(), [](BmpSpec& s) { s.bitCount = 2; }); }},
-        {"ZeroBitPixels", [] { return Edited(EightBit(), [](BmpSpec& s) { s.bitCount = 0; }); }},
-        {"Os2SixteenBit", [] { return Edited(EightBit(), [](BmpSpec& s) { s.headerSize = 12; s.bitCount = 16; s.palette.clear(); }); }},
-        {"Rle8AtFourBits", [] { return Edited(Rle8({4, 1, 0, 1}), [](BmpSpec& s) { s.bitCount = 4; }); }},
-        {"Rle4AtEightBits", [] { return Edited(Rle4({4, 0x11, 0, 1}), [](BmpSpec& s) { s.bitCount = 8; }); }},
-        {"BitfieldsAtTwentyFourBits", [] { return Edited(Bitfields16(0xFF0000, 0xFF00, 0xFF), [](BmpSpec& s) { s.bitCount = 24; }); }},
-        {"TopDownRle8", [] { return Edited(Rle8({4, 1, 0, 0, 4, 1, 0, 1}), [](BmpSpec& s) { s.height = -kHeight; }); }},
-        {"JpegCompression", [] { return Edited(EightBit(), [](BmpSpec& s) { s.compression = 4; }); }},
-        {"PngCompression", [] { return Edited(EightBit(), [](BmpSpec& s) { s.compression = 5; }); }},
-        {"PaletteOf257At8Bits", [] { return Edited(EightBit(), [](BmpSpec& s) { s.colorsUsed = 257; }); }},
-        {"PaletteOf3At1Bit", [] { return Edited(EightBit(), [](BmpSpec& s) { s.bitCount = 1; s.colorsUsed = 3; }); }},
-        {"PaletteBeyondFile", [] { return Edited(EightBit(), [](BmpSpec& s) { s.colorsUsed = 200; }); }},
-        {"PixelOutsidePalette", [] { return Edited(EightBit(), [](BmpSpec& s) { s.pixels[3] = 9; }); }},
-        {"Rle8RunPastRow", [] { return bmp_test::WriteBmp(Rle8({kWidth + 1, 1, 0, 0, 4, 1, 0, 1})); }},
-        {"Rle8AbsolutePastRow", [] { return bmp_test::WriteBmp(Rle8({0, 6, 1, 1, 1, 1, 1, 1, 0, 1})); }},
-        {"Rle8RowsPastImage", [] { return bmp_test::WriteBmp(Rle8({4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1})); }},
-        {"Rle8DeltaPastImage", [] { return bmp_test::WriteBmp(Rle8({0, 2, 0, 5, 2, 1, 0, 1})); }},
-        {"Rle8DeltaPastRow", [] { return bmp_test::WriteBmp(Rle8({0, 2, 9, 0, 2, 1, 0, 1})); }},
-        {"Rle4RunPastRow", [] { return bmp_test::WriteBmp(Rle4({kWidth + 2, 0x12, 0, 0, 4, 0x11, 0, 1})); }},
-        {"Rle4RowsPastImage", [] { return bmp_test::WriteBmp(Rle4({4, 0x11, 0, 0, 4, 0x11, 0, 0, 4, 0x11, 0, 1})); }},
-        {"Rle8CutInAbsoluteRun", [] { return bmp_test::WriteBmp(Rle8({0, 4, 1})); }},
-        {"MaskZero", [] { return bmp_test::WriteBmp(Bitfields16(0x7C00, 0, 0x1F)); }},
-        {"MasksOverlap", [] { return bmp_test::WriteBmp(Bitfields16(0x7C00, 0x07E0, 0x1F)); }},
-        {"MaskNotContiguous", [] { return bmp_test::WriteBmp(Bitfields16(0x7C00, 0x0360, 0x1F)); }},
-        {"MaskOutside16Bits", [] { return bmp_test::WriteBmp(Bitfields16(0x7C0000, 0x03E0, 0x1F)); }},
-        {"AlphaMaskOverlapsV5",
-         [] { return Edited(Bitfields16(0x7C00, 0x03E0, 0x1F), [](BmpSpec& s) { s.headerSize = 124; s.alphaMask = 0x8001; }); }},
-        {"PixelOffsetBeyondFile", [] { return Edited(EightBit(), [](BmpSpec& s) { s.pixelOffset = 5000; s.pixels.clear(); }); }},
-        {"PixelOffsetInsideHeader", [] { auto f = bmp_test::WriteBmp(EightBit()); f[10] = 20; f[11] = 0; return f; }},
+        {"Empty", [] { return Bytes(); }},
+        CutAt("CutInMagic", EightBit(), 1),
+        CutAt("CutInFileHeader", EightBit(), 10),
+        CutAt("CutBeforeInfoHeader", EightBit(), 14),
+        CutAt("CutInHeaderSize", EightBit(), 16),
+        CutAt("CutInInfoHeader", EightBit(), 14 + 39),
+        CutAt("CutBeforePalette", EightBit(), palette),
+        CutAt("CutInPalette", EightBit(), palette + 13),
+        CutAt("CutBeforePixels", EightBit(), pixels),
+        CutAt("CutOneBytePixelShort", EightBit(), pixels + kWidth * kHeight - 1),
+        CutAt("CutInMasks", masks, 14 + 40 + 6),
+        CutAt("CutInOs2Header", os2, 14 + 11),
+        CutAt("CutInOs2Palette", os2, 14 + 12 + 3 * 100),
+        Poked("BadMagic", 1, 'A'),
+        Poked("PixelOffsetInsideHeader", 10, 20),
+        Changed("UnknownHeaderSize", EightBit(), [](BmpSpec& s) { s.headerSize = 64; }),
+        Changed("HeaderLargerThanFile", EightBit(), [](BmpSpec& s) {
+            s.headerSize = 124;
+            s.palette.clear();
+            s.pixels.clear();
+        }),
+        Changed("ZeroWidth", EightBit(), [](BmpSpec& s) { s.width = 0; }),
+        Changed("ZeroHeight", EightBit(), [](BmpSpec& s) { s.height = 0; }),
+        Changed("NegativeWidth", EightBit(), [](BmpSpec& s) { s.width = -kWidth; }),
+        Changed("OverflowingSize46344Squared", EightBit(), [](BmpSpec& s) { s.width = s.height = 46344; }),
+        Changed("WiderThanBound", EightBit(), [](BmpSpec& s) { s.width = 16385; }),
+        Changed("TallerThanBound", EightBit(), [](BmpSpec& s) { s.height = -16385; }),
+        Changed("HeightIntMin", EightBit(), [](BmpSpec& s) { s.height = INT32_MIN; }),
+        Changed("MorePixelBytesThanBound", EightBit(), [](BmpSpec& s) { s.width = s.height = 16384; }),
+        Changed("HugeOs2TwentyFourBit", os2, [](BmpSpec& s) {
+            s.bitCount = 24;
+            s.width = s.height = 65535;
+            s.palette.clear();
+        }),
+        Changed("HugeRle8", Rle8({2, 1, 0, 1}), [](BmpSpec& s) { s.width = s.height = 60000; }),
+        Changed("TwoPlanes", EightBit(), [](BmpSpec& s) { s.planes = 2; }),
+        Changed("TwoBitPixels", EightBit(), [](BmpSpec& s) { s.bitCount = 2; }),
+        Changed("ZeroBitPixels", EightBit(), [](BmpSpec& s) { s.bitCount = 0; }),
+        Changed("Os2SixteenBit", os2, [](BmpSpec& s) {
+            s.bitCount = 16;
+            s.palette.clear();
+        }),
+        Changed("Rle8AtFourBits", Rle8({4, 1, 0, 1}), [](BmpSpec& s) { s.bitCount = 4; }),
+        Changed("Rle4AtEightBits", Rle4({4, 0x11, 0, 1}), [](BmpSpec& s) { s.bitCount = 8; }),
+        Changed("BitfieldsAtTwentyFourBits", masks, [](BmpSpec& s) { s.bitCount = 24; }),
+        Changed("TopDownRle8", Rle8({4, 1, 0, 0, 4, 1, 0, 1}), [](BmpSpec& s) { s.height = -kHeight; }),
+        Changed("JpegCompression", EightBit(), [](BmpSpec& s) { s.compression = 4; }),
+        Changed("PngCompression", EightBit(), [](BmpSpec& s) { s.compression = 5; }),
+        Changed("PaletteOf257At8Bits", EightBit(), [](BmpSpec& s) { s.colorsUsed = 257; }),
+        Changed("PaletteOf3At1Bit", EightBit(), [](BmpSpec& s) {
+            s.bitCount = 1;
+            s.colorsUsed = 3;
+        }),
+        Changed("PaletteBeyondFile", EightBit(), [](BmpSpec& s) { s.colorsUsed = 200; }),
+        Changed("PixelOutsidePalette", EightBit(), [](BmpSpec& s) { s.pixels[3] = 9; }),
+        Written("Rle8RunPastRow", Rle8({kWidth + 1, 1, 0, 0, 4, 1, 0, 1})),
+        Written("Rle8AbsolutePastRow", Rle8({0, 6, 1, 1, 1, 1, 1, 1, 0, 1})),
+        Written("Rle8RowsPastImage", Rle8({4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1})),
+        Written("Rle8DeltaPastImage", Rle8({0, 2, 0, 5, 2, 1, 0, 1})),
+        Written("Rle8DeltaPastRow", Rle8({0, 2, 9, 0, 2, 1, 0, 1})),
+        Written("Rle4RunPastRow", Rle4({kWidth + 2, 0x12, 0, 0, 4, 0x11, 0, 1})),
+        Written("Rle4RowsPastImage", Rle4({4, 0x11, 0, 0, 4, 0x11, 0, 0, 4, 0x11, 0, 1})),
+        Written("Rle8CutInAbsoluteRun", Rle8({0, 4, 1})),
+        Written("MaskZero", Bitfields16(0x7C00, 0, 0x1F)),
+        Written("MasksOverlap", Bitfields16(0x7C00, 0x07E0, 0x1F)),
+        Written("MaskNotContiguous", Bitfields16(0x7C00, 0x0360, 0x1F)),
+        Written("MaskOutside16Bits", Bitfields16(0x7C0000, 0x03E0, 0x1F)),
+        Changed("AlphaMaskOverlapsV5", masks, [](BmpSpec& s) {
+            s.headerSize = 124;
+            s.alphaMask = 0x8001;
+        }),
+        Changed("PixelOffsetBeyondFile", EightBit(), [](BmpSpec& s) {
+            s.pixelOffset = 5000;
+            s.pixels.clear();
+        }),
     };
 }
 

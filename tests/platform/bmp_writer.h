@@ -105,7 +105,9 @@ inline std::vector<uint8_t> PackRows(int width, int height, int bits, bool topDo
                 const int bit = x * bits;
                 line[bit / 8] |= static_cast<uint8_t>(v << (8 - bits - bit % 8));
             } else {
-                for (int byte = 0; byte < bits / 8; ++byte) line[x * bits / 8 + byte] = static_cast<uint8_t>(v >> (8 * byte));
+                for (int byte = 0; byte < bits / 8; ++byte) {
+                    line[x * bits / 8 + byte] = static_cast<uint8_t>(v >> (8 * byte));
+                }
             }
         }
     }
@@ -162,7 +164,7 @@ inline std::vector<uint8_t> EncodeRle(int width, int height, int bits,
 inline bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
 

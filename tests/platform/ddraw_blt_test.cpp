@@ -2,6 +2,8 @@
 // rectangles it refuses.
 #include "ddraw_fixture.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr uint32_t kRed = 0xFF0000;
@@ -124,6 +126,10 @@ TEST_F(BltTest, RefusedRectanglesAndArguments) {
         {"source above its surface", {0, 0, 8, 8}, {0, -4, 8, 4}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
         {"stretching", {0, 0, 16, 16}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr, DDERR_UNSUPPORTED},
         {"effects without a fill", {0, 0, 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT, &fx, DDERR_INVALIDPARAMS},
+        {"far left, no clipper", {INT32_MIN, 0, INT32_MIN + 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr,
+         DDERR_INVALIDRECT},
+        {"sides as far apart as can be", {INT32_MIN, 0, INT32_MAX, 8}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr,
+         DDERR_UNSUPPORTED},
         {"a raster operation", {0, 0, 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT | 0x00020000, nullptr, DDERR_UNSUPPORTED},
     };
     ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
@@ -161,6 +167,8 @@ TEST_F(BltTest, ClipperKeepsASpriteInsideTheVisibleWindow) {
     ASSERT_EQ(primary->Blt(&off, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
     EXPECT_EQ(ScreenPixel(621, 461), kGreen);
     EXPECT_EQ(ScreenPixel(639, 479), kRed);
+    RECT farAway{INT32_MIN, INT32_MIN, INT32_MIN + 40, INT32_MIN + 40};
+    EXPECT_EQ(primary->Blt(&farAway, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
 }
 
 TEST_F(BltTest, WholeBackBufferCopiesOnlyTheWindow) {

@@ -38,7 +38,8 @@ TEST_F(GdiLentDcTest, BlitOntoAnEightBitScreenTakesTheNearestPaletteEntry) {
     const RECT dirty = screen.TakeDirty();
     EXPECT_TRUE(dirty.left == 10 && dirty.top == 20 && dirty.right == 15 && dirty.bottom == 21);
     for (int x = 0; x < 5; ++x) {
-        const uint8_t expected = screen.Colors().Nearest(GetRValue(colors[x]), GetGValue(colors[x]), GetBValue(colors[x]));
+        const COLORREF c = colors[x];
+        const uint8_t expected = screen.Colors().Nearest(GetRValue(c), GetGValue(c), GetBValue(c));
         EXPECT_EQ(ScreenPixel(10 + x, 20), expected) << x;
         const PALETTEENTRY& e = screen.Colors().Entry(expected);
         EXPECT_EQ(GetPixel(dc, 10 + x, 20), RGB(e.peRed, e.peGreen, e.peBlue));

@@ -83,7 +83,9 @@ TEST(GdiTextOut, UsesTheDcColoursAndBackgroundMode) {
     SetTextColor(coloured.Dc(), RGB(255, 0, 0));
     SetBkColor(coloured.Dc(), RGB(0, 0, 255));
     SetBkMode(transparent.Dc(), TRANSPARENT);
-    for (gdi_test::Canvas* canvas : {&plain, &coloured, &transparent}) ASSERT_TRUE(TextOutA(canvas->Dc(), 0, 0, "Ok", 2));
+    for (gdi_test::Canvas* canvas : {&plain, &coloured, &transparent}) {
+        ASSERT_TRUE(TextOutA(canvas->Dc(), 0, 0, "Ok", 2));
+    }
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 40; ++x) {
             const COLORREF c = plain.At(x, y);

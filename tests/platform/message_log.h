@@ -169,7 +169,7 @@ protected:
         if (*Input()) GTEST_SKIP() << "scripted keyboard input needs the headless host";
 #endif
         MessageLog::Current() = &log;
-        ASSERT_NE(RegisterClass(kClass, nullptr), 0);
+        ASSERT_NE(RegisterLogClass(kClass, nullptr), 0);
     }
 
     void TearDown() override {
@@ -193,7 +193,7 @@ protected:
 #endif
     }
 
-    ATOM RegisterClass(const char* name, HBRUSH background) {
+    ATOM RegisterLogClass(const char* name, HBRUSH background) {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = RecordingWndProc;

@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         brush = CreateSolidBrush(kBackground);
-        ASSERT_NE(RegisterClass("BrushWin", brush), 0);
+        ASSERT_NE(RegisterLogClass("BrushWin", brush), 0);
     }
     void TearDown() override {
         WindowTest::TearDown();

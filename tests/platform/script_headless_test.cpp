@@ -208,9 +208,9 @@ protected:
     std::string path_;
 };
 
-TEST_F(HeadlessCapture, CaptureWritesTheFrameWindowAndPresentsGoFirst) {
+TEST_F(HeadlessCapture, CaptureWritesTheFrameWindowsPixels) {
     HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
-    ASSERT_NE(RegisterClass("RedWin", brush), 0);
+    ASSERT_NE(RegisterLogClass("RedWin", brush), 0);
     HWND frame = Make("frame", WS_POPUP | WS_VISIBLE, nullptr, {100, 50, 164, 98}, "RedWin");
     SetTimer(frame, 1, 30, nullptr);
     ::testing::internal::CaptureStderr();
@@ -226,6 +226,14 @@ TEST_F(HeadlessCapture, CaptureWritesTheFrameWindowAndPresentsGoFirst) {
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(pixels.back() & 0xFFFFFF, 0xFF0000u);
     std::remove(path_.c_str());
+
+    // What was drawn went to the host before the first wait; an idle wait presents nothing.
+    auto& host = dynamic_cast<HeadlessBackend&>(plat::host::Host());
+    const int presents = host.Presents();
+    EXPECT_GE(presents, 1);
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(host.Presents(), presents);
     KillTimer(frame, 1);
     DestroyWindow(frame);
     DeleteObject(brush);

@@ -89,8 +89,8 @@ TEST_F(WindowCreation, RefusedCreationsSendNothing) {
 }
 
 TEST_F(WindowCreation, ClassNamesAreUniqueWithoutRegardToCase) {
-    EXPECT_EQ(RegisterClass("logwin", nullptr), 0);  // kClass is "LogWin"
-    EXPECT_EQ(RegisterClass("LOGWIN", nullptr), 0);
+    EXPECT_EQ(RegisterLogClass("logwin", nullptr), 0);  // kClass is "LogWin"
+    EXPECT_EQ(RegisterLogClass("LOGWIN", nullptr), 0);
     EXPECT_NE(Make("w", WS_POPUP, nullptr, {0, 0, 10, 10}, "LOGWIN"), nullptr);
 
     WNDCLASSEXA wrongSize{};
@@ -99,10 +99,10 @@ TEST_F(WindowCreation, ClassNamesAreUniqueWithoutRegardToCase) {
     wrongSize.lpszClassName = "OtherWin";
     EXPECT_EQ(RegisterClassExA(&wrongSize), 0);
 
-    EXPECT_NE(RegisterClass("OtherWin", nullptr), 0);
+    EXPECT_NE(RegisterLogClass("OtherWin", nullptr), 0);
     EXPECT_TRUE(UnregisterClassA("otherwin", GetModuleHandleA(nullptr)));
     EXPECT_FALSE(UnregisterClassA("OtherWin", GetModuleHandleA(nullptr)));
-    EXPECT_NE(RegisterClass("OtherWin", nullptr), 0);
+    EXPECT_NE(RegisterLogClass("OtherWin", nullptr), 0);
 }
 
 TEST_F(WindowCreation, ClassWithLiveWindowsCannotBeUnregistered) {

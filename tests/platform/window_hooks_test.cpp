@@ -23,7 +23,7 @@ TEST_F(WindowHooks, FailedCallsAnswerAsTheApiDoes) {
         std::function<bool()> failed;
     } cases[] = {
         {"CreateWindowExA", [&] { return Make("x", WS_POPUP) == nullptr; }},
-        {"RegisterClassExA", [&] { return RegisterClass("FailWin", nullptr) == 0; }},
+        {"RegisterClassExA", [&] { return RegisterLogClass("FailWin", nullptr) == 0; }},
         {"SetTimer", [&] { return SetTimer(w, 1, 10, nullptr) == 0; }},
         {"PostMessageA", [&] { return !PostMessageA(w, WM_USER, 0, 0); }},
         {"BeginPaint", [&] { PAINTSTRUCT ps; return BeginPaint(w, &ps) == nullptr; }},

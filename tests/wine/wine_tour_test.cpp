@@ -33,8 +33,8 @@ struct Box {
 };
 
 // The one line the high-score screen writes at its top-left corner: the two
-// systems draw it in different fonts.
-constexpr Box kTextLine{0, 0, 320, 32};
+// systems draw it in different fonts (about 75 x 16 pixels in either).
+constexpr Box kTextLine{0, 0, 128, 24};
 constexpr Box kNothing{0, 0, 0, 0};
 
 struct Difference {
@@ -144,7 +144,11 @@ TEST_F(WineTour, SamePicturesAtEveryPointAndStatusZero) {
         const Difference difference = Compare(linuxTour.shots[i].picture, wineTour.shots[i].picture, mask);
         std::string text = row(point, std::to_string(difference.pixels));
         if (difference.pixels) text += "  " + where(difference.bounds);
-        if (mask.right) text += "  outside the text line " + where(mask);
+        if (mask.right) {
+            const long inside = Compare(linuxTour.shots[i].picture, wineTour.shots[i].picture, kNothing).pixels -
+                                difference.pixels;
+            text += "  outside the text line " + where(mask) + ", " + std::to_string(inside) + " inside it";
+        }
         line(text);
         EXPECT_EQ(difference.pixels, 0) << point << ": see " << shots_ << "/{linux,wine}-" << point << ".png";
     }

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Plays a scripted tour of every screen under valgrind memcheck: title menu,
+# play with walking and jumping, high scores, and out through the exit item.
+# Any memory error or leak fails it; nothing of ours is suppressed.
+# Usage: valgrind_tour.sh VALGRIND CORVANEL RUN_DIR [WxHxBPP]
+set -euo pipefail
+valgrind="$1"
+program="$2"
+run_dir="$3"
+screen="${4:-1024x768x32}"
+
+folder="$(mktemp -d "${TMPDIR:-/tmp}/corvanel-valgrind-XXXXXX")"
+trap 'rm -rf "$folder"' EXIT
+cp "$run_dir"/*.bmp "$folder"/
+cat > "$folder/tour.txt" <<'TOUR'
+100 tap Down
+200 tap Up
+300 tap Return
+# play: walk right, jump, walk left, then back to the title
+400 down Right
+900 down Up
+1000 up Up
+1400 up Right
+1500 down Left
+1900 up Left
+2000 tap Escape
+# high scores and back
+2100 tap Down
+2200 tap Return
+2400 tap Space
+2500 tap Escape
+# the exit item ends the program
+2600 tap Up
+2700 tap Return
+TOUR
+
+cd "$folder"
+status=0
+CORVANEL_VIDEO=headless CORVANEL_INPUT=tour.txt CORVANEL_SCREEN="$screen" \
+  "$valgrind" --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
+              --track-origins=yes --quiet "$program" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "valgrind tour failed with exit status $status" >&2
+  exit 1
+fi
+echo "valgrind tour: clean"
