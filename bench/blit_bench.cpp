@@ -128,6 +128,19 @@ void OurFrame(benchmark::State& state) {
     for (auto _ : state) display.DrawFrame();
 }
 
+// Setting the display up and drawing its first frame: screen-sized buffers
+// must cost only the pages the window's frame touches.
+void OurFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        GameDisplay display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        if (!display.Ok()) {
+            state.SkipWithError("the display could not be set up");
+            return;
+        }
+        display.DrawFrame();
+    }
+}
+
 enum SdlPath { kColorKey, kRle, kRleWholeScreen };
 
 // The same frame with SDL2 alone: the fill, twenty keyed blits, and the copy.
@@ -182,6 +195,7 @@ void SdlPaths(benchmark::internal::Benchmark* bench) {
 }  // namespace
 
 BENCHMARK(OurFrame)->Apply(ScreenSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(OurFirstFrame)->Apply(ScreenSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(SdlFrame)->Apply(SdlPaths)->ArgNames({"w", "h", "path"})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

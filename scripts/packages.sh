@@ -2,3 +2,4 @@
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)
+RELIABILITY_PACKAGES=(clang-14 libclang-rt-14-dev valgrind)

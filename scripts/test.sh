@@ -4,6 +4,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
 "$here/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+# Before the debug build is configured: it looks for valgrind.
+"$here/ensure-packages.sh" "${RELIABILITY_PACKAGES[@]}"
 
 cd "$here/.."
 jobs="$(nproc)"
@@ -13,3 +15,37 @@ ctest --preset debug -j "$jobs"
 
 # The Windows executable, its zip, and the check under Wine.
 "$here/windows-check.sh"
+
+# Reliability stages, each with a header and its time. The debug suite above
+# already ran the failure table, the bad bitmaps in the game, the fuzzer's
+# findings and the valgrind tour (ctest -L valgrind).
+stage() {
+  local title="$1"
+  shift
+  echo
+  echo "=== $title ==="
+  local started=$SECONDS
+  "$@"
+  echo "=== $title: $((SECONDS - started)) s ==="
+}
+
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitizer_suite() {
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j "$jobs"
+  ctest --preset asan -j "$jobs"
+}
+
+# A minute of the bitmap reader's fuzzer (clang, libFuzzer); a crash fails.
+short_fuzz_run() {
+  local log=build/fuzz-short-run.log
+  mkdir -p build
+  if ! tests/fuzz/fuzz.sh 60 >"$log" 2>&1; then
+    tail -n 60 "$log"
+    return 1
+  fi
+  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log"
+}
+
+stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
+stage "Fuzzing the bitmap reader for a minute" short_fuzz_run

@@ -66,6 +66,8 @@ using plat::user::WindowTable;
 
 BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (plat::ShouldFail("GetMessageA") || !msg || !plat::user::ValidFilterWindow(hwnd)) {
+        // A loop that dispatches on -1 then dispatches nothing rather than stale bytes.
+        if (msg) *msg = MSG{};
         plat::user::Trace("GetMessageA", -1, hwnd);
         return -1;
     }

@@ -153,11 +153,12 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 
 HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     HDC dc = nullptr;
+    // Emptied even when the paint fails: callers pass it to EndPaint all the same.
+    if (paint) *paint = PAINTSTRUCT{};
     if (!plat::ShouldFail("BeginPaint") && paint && WindowTable::Get().Find(hwnd)) {
         dc = plat::gdi::CreateWindowDC(hwnd);
     }
     if (dc) {
-        *paint = PAINTSTRUCT{};
         paint->hdc = dc;
         paint->rcPaint = WindowTable::Get().Find(hwnd)->update;
         // The procedure's answer to WM_ERASEBKGND decides whether the painter must still erase.

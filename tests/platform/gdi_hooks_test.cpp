@@ -35,7 +35,7 @@ TEST_F(GdiHooksTest, CountsContextsAndCreatedObjectsButNotStockOnes) {
     GetStockObject(BLACK_BRUSH);
     EXPECT_EQ(Dcs(), 1);
     EXPECT_EQ(Objects(), 3);
-    EXPECT_EQ(CreateCompatibleBitmap(dc, 0, 0) != nullptr, true);  // the stock 1 x 1
+    EXPECT_NE(CreateCompatibleBitmap(dc, 0, 0), nullptr);  // the stock 1 x 1
     EXPECT_EQ(Objects(), 3);
     DeleteObject(brush);
     DeleteObject(pen);
@@ -105,20 +105,11 @@ TEST_F(GdiHooksTest, EachFailableCallFailsWhenAskedAndOnlyThen) {
         {"BitBlt", [](HDC dc) { return BitBlt(dc, 0, 0, 1, 1, dc, 1, 1, SRCCOPY) != FALSE; }},
         {"SetPixel", [](HDC dc) { return SetPixel(dc, 0, 0, 0) != CLR_INVALID; }},
         {"GetPixel", [](HDC dc) { return GetPixel(dc, 0, 0) != CLR_INVALID; }},
-        {"LoadImageA",
-         [](HDC) { return LoadImageA(nullptr, "/nonexistent", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE) == nullptr; }},
     };
     for (const Injected& c : calls) {
         plat::testing::FailNthCall(c.function, 1);
-        ::testing::internal::CaptureStderr();
-        const bool first = c.call(canvas.Dc());
-        const bool second = c.call(canvas.Dc());
-        ::testing::internal::GetCapturedStderr();
-        if (std::string(c.function) == "LoadImageA") {
-            continue;  // fails either way; counted below
-        }
-        EXPECT_FALSE(first) << c.function;
-        EXPECT_TRUE(second) << c.function;
+        EXPECT_FALSE(c.call(canvas.Dc())) << c.function;
+        EXPECT_TRUE(c.call(canvas.Dc())) << c.function;
     }
     DeleteObject(bitmap);
     EXPECT_EQ(Objects(), 1);  // the canvas's bitmap
@@ -129,6 +120,7 @@ TEST_F(GdiHooksTest, AnInjectedLoadFailureReadsNoFile) {
     plat::testing::FailNthCall("LoadImageA", 1);
     EXPECT_EQ(LoadImageA(nullptr, "/nonexistent", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Objects(), 0);
 }
 
 TEST_F(GdiHooksTest, TracesOneLinePerCall) {

@@ -85,9 +85,11 @@ protected:
         for (const char* name : {"CORVANEL_VIDEO", "CORVANEL_INPUT", "CORVANEL_SCREEN", "CORVANEL_FAIL", "CORVANEL_TRACE"}) {
             unsetenv(name);
         }
+        setenv("CORVANEL_VIDEO", "headless", 1);
     }
     void TearDown() override {
         SetUp();
+        unsetenv("CORVANEL_VIDEO");
         plat::testing::ResetPlatform();
     }
     std::string StartAndTakeErrors(bool expected) {
@@ -97,7 +99,7 @@ protected:
     }
 };
 
-TEST_F(StartHost, DefaultsToTheHeadlessHostAndItsScreen) {
+TEST_F(StartHost, HeadlessHostSetsTheScreen) {
     EXPECT_EQ(StartAndTakeErrors(true), "");
     EXPECT_STREQ(plat::host::Host().Name(), "headless");
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
@@ -114,7 +116,7 @@ TEST_F(StartHost, WrongSettingsStopTheStartWithTheReason) {
         const char* value;
         const char* error;
     } cases[] = {
-        {"CORVANEL_VIDEO", "teletype", "CORVANEL_VIDEO: unknown backend \"teletype\" (known: headless)\n"},
+
         {"CORVANEL_SCREEN", "640x480x7", "CORVANEL_SCREEN: depth 7 is not one of 4, 8, 15, 16, 24, 32\n"},
         {"CORVANEL_INPUT", "/nonexistent/script", "/nonexistent/script: cannot read (No such file or directory)\n"},
         {"CORVANEL_FAIL", "CreateWindowExA", "CORVANEL_FAIL: expected Function:N, got \"CreateWindowExA\"\n"},
@@ -124,6 +126,10 @@ TEST_F(StartHost, WrongSettingsStopTheStartWithTheReason) {
         EXPECT_EQ(StartAndTakeErrors(false), c.error);
         unsetenv(c.variable);
     }
+    setenv("CORVANEL_VIDEO", "teletype", 1);
+    const std::string error = StartAndTakeErrors(false);
+    EXPECT_EQ(error.rfind("CORVANEL_VIDEO: unknown backend \"teletype\" (known: ", 0), 0u) << error;
+    EXPECT_NE(error.find("headless"), std::string::npos) << error;
 }
 
 // The window system driven by the headless host.

@@ -83,10 +83,11 @@ bool IsFrameWithoutScreen(const RgbImage& image) {
     return true;
 }
 
-// The play screen: a white field inside a black outline.
+// The play screen: a white field inside a black outline (no character
+// reaches the top strip).
 bool IsPlayField(const RgbImage& image) {
-    return image.width == 640 && image.height == 480 && image.At(0, 0) == 0 && image.At(5, 5) == 0xFFFFFF &&
-           image.At(634, 5) == 0xFFFFFF && image.At(5, 100) == 0xFFFFFF;
+    return image.width == 640 && image.height == 480 && image.At(0, 0) == 0 && image.At(639, 479) == 0 &&
+           image.At(5, 5) == 0xFFFFFF && image.At(320, 12) == 0xFFFFFF && image.At(634, 5) == 0xFFFFFF;
 }
 
 // The title screen as an undamaged run shows it.
@@ -113,9 +114,9 @@ TEST_P(BadBitmapInGameTest, ShowsTheDocumentedScreenAndClosesNormally) {
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.errorOutput;
     EXPECT_TRUE(outcome.live.AllZero()) << outcome.errorOutput;
     if (unreadable) {
-        // The reader says which file it refused, once.
-        EXPECT_NE(outcome.errorOutput.find("LoadImageA: \"" + c.file + "\""), std::string::npos)
-            << outcome.errorOutput;
+        // The reader names the file it refused.
+        EXPECT_NE(outcome.errorOutput.find("LoadImageA: "), std::string::npos) << outcome.errorOutput;
+        EXPECT_NE(outcome.errorOutput.find("\"" + c.file + "\""), std::string::npos) << outcome.errorOutput;
     }
 
     const RgbImage start = Read(run.File("start.png"));

@@ -125,6 +125,8 @@ std::vector<FailureCase> IgnoredCases() {
         {"BackBufferDcWhilePlaying", "IDirectDrawSurface::GetDC:11", kEnterPlay, 0, kPlay},
         {"GivingBackBackBufferDcWhilePlaying", "IDirectDrawSurface::ReleaseDC:11", kEnterPlay, 0, kPlay},
         {"CopyOfTitleToScreen", "IDirectDrawSurface::Blt:5", kStartAndClose, 0, kTitle},
+        {"FramePaint", "BeginPaint:1", kStartAndClose, 0, kTitle},
+        {"TakingAMessage", "GetMessageA:3", kEnterPlay, 0, kPlay},
     };
 }
 

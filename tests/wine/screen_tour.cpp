@@ -19,8 +19,11 @@ constexpr milliseconds kPictureTimeout{15000};
 // Twelve ticks of the play screen's timer: anything still moving shows within it.
 constexpr milliseconds kStillFor{400};
 constexpr milliseconds kPollEvery{40};
-// Five ticks: the characters poll the keys once a tick, and a jump lasts sixteen.
-constexpr int kJumpHoldMs = 160;
+// Five ticks: the characters poll the keys once a tick. A jump lasts sixteen
+// ticks, about half a second; a machine under load could pause the picture
+// mid-air for longer than kStillFor, so the tour first waits out the jump.
+constexpr milliseconds kJumpHold{160};
+constexpr milliseconds kJumpLasts{600};
 
 void Sleep(milliseconds duration) { std::this_thread::sleep_for(duration); }
 
@@ -91,10 +94,15 @@ bool ScreenTour::AtRest(const std::string& point, bool changes, TourResult* resu
     return false;
 }
 
-void ScreenTour::Hold(KeySym key, int ms) {
-    x_.Press(key);
-    Sleep(milliseconds(ms));
-    x_.Release(key);
+bool ScreenTour::Changes(const test_support::RgbImage& from) {
+    const auto deadline = Clock::now() + kPictureTimeout;
+    test_support::RgbImage seen;
+    while (Clock::now() < deadline) {
+        if (!Capture(&seen)) return false;
+        if (!Same(seen, from)) return true;
+        Sleep(kPollEvery);
+    }
+    return false;
 }
 
 TourResult ScreenTour::Run() {
@@ -115,10 +123,12 @@ TourResult ScreenTour::Run() {
         if (!AtRest(step.point, step.key != NoSymbol, &result)) return result;
     }
 
-    const test_support::RgbImage standing = lastAtRest_;
-    Hold(XK_Up, kJumpHoldMs);
-    test_support::RgbImage airborne;
-    result.jumped = Capture(&airborne) && !Same(airborne, standing);
+    // Up stays down until the characters are seen to rise, and no longer.
+    x_.Press(XK_Up);
+    Sleep(kJumpHold);
+    result.jumped = Changes(lastAtRest_);
+    x_.Release(XK_Up);
+    Sleep(kJumpLasts);
     if (!AtRest("play-landed", false, &result)) return result;
 
     const Step closing[] = {

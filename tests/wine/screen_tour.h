@@ -38,7 +38,8 @@ private:
     // Waits for a picture that differs from the last one at rest (when `changes`),
     // then for it to hold still; records it as `point`.
     bool AtRest(const std::string& point, bool changes, TourResult* result);
-    void Hold(KeySym key, int ms);
+    // Whether the picture moves away from `from` in time.
+    bool Changes(const test_support::RgbImage& from);
 
     xvfb::XSession& x_;
     test_support::ChildProcess& program_;
