@@ -143,10 +143,18 @@ namespace {
 #define CORVANEL_PIXEL_LOOP
 #endif
 
+// Rows of a window on a wide screen lie far apart, and the processor's
+// prefetcher starts afresh on each; starting the next row's fetch early
+// keeps the cost of a row independent of the screen's width.
+inline void PrefetchRow(const uint8_t* row, int bytes) {
+    for (int offset = 0; offset < bytes && offset < 512; offset += 64) __builtin_prefetch(row + offset);
+}
+
 CORVANEL_PIXEL_LOOP
 void FillRows32(uint8_t* bits, ptrdiff_t pitch, int width, int height, uint32_t pixel) {
     for (int y = 0; y < height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(bits + pitch * y);
+        if (y + 1 < height) PrefetchRow(bits + pitch * (y + 1), width * 4);
         for (int x = 0; x < width; ++x) row[x] = pixel;
     }
 }
@@ -186,6 +194,10 @@ void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, cons
         const size_t rowBytes = static_cast<size_t>(width) * BytesPerPixel(src.format);
         const int bpp = BytesPerPixel(src.format);
         for (int y = 0; y < height; ++y) {
+            if (y + 1 < height) {
+                PrefetchRow(dst.Row(dy + y + 1) + dx * bpp, static_cast<int>(rowBytes));
+                PrefetchRow(src.Row(srcRect.top + y + 1) + srcRect.left * bpp, static_cast<int>(rowBytes));
+            }
             std::memmove(dst.Row(dy + y) + dx * bpp, src.Row(srcRect.top + y) + srcRect.left * bpp, rowBytes);
         }
         return;
@@ -208,6 +220,7 @@ template <typename Pixel>
     for (int y = 0; y < height; ++y) {
         Pixel* d = reinterpret_cast<Pixel*>(dstBits + dstPitch * y);
         const Pixel* s = reinterpret_cast<const Pixel*>(srcBits + srcPitch * y);
+        if (y + 1 < height) PrefetchRow(dstBits + dstPitch * (y + 1), width * static_cast<int>(sizeof(Pixel)));
         for (int x = 0; x < width; ++x) {
             const Pixel p = s[x];
             // One unsigned compare tests keyLow <= p <= keyHigh.

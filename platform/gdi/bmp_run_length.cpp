@@ -7,20 +7,19 @@ namespace plat::gdi {
 namespace {
 
 // Writes decoded indices into the image, bottom row first, refusing any that
-// would land outside it.
+// would land outside it. Over a view without pixels it only checks.
 class RunWriter {
 public:
-    RunWriter(const PixelView& view, std::vector<uint32_t> palette)
-        : view_(view), palette_(std::move(palette)) {}
+    RunWriter(const PixelView& view, const std::vector<uint32_t>& palette) : view_(view), palette_(palette) {}
 
     bool Put(int count, uint8_t first, uint8_t second, std::string* problem) {
         if (y_ >= view_.height) return Fail(problem, "a run lies below the image");
         if (count > view_.width - x_) return Fail(problem, "a run passes the end of its row");
-        uint32_t* row = reinterpret_cast<uint32_t*>(view_.Row(view_.height - 1 - y_));
-        for (int i = 0; i < count; ++i) {
+        uint32_t* row = view_.bits ? reinterpret_cast<uint32_t*>(view_.Row(view_.height - 1 - y_)) : nullptr;
+        for (int i = 0; i < count; ++i, ++x_) {
             const uint8_t index = i % 2 ? second : first;
             if (index >= palette_.size()) return Fail(problem, "a pixel lies outside the palette");
-            row[x_++] = palette_[index];
+            if (row) row[x_] = palette_[index];
         }
         return true;
     }
@@ -42,7 +41,7 @@ private:
         return false;
     }
     PixelView view_;
-    std::vector<uint32_t> palette_;
+    const std::vector<uint32_t>& palette_;
     int x_ = 0, y_ = 0;
 };
 
@@ -55,21 +54,8 @@ std::vector<uint32_t> ReadPalette(const std::vector<uint8_t>& file, const BmpLay
     return palette;
 }
 
-}  // namespace
-
-PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& layout, std::string* problem) {
-    PixelStorage pixels(PixelFormat::Xrgb8888, layout.width, layout.height);
-    if (!pixels.Valid()) {
-        *problem = "out of memory";
-        return {};
-    }
-    const std::vector<uint32_t> palette = ReadPalette(file, layout);
-    // Pixels the stream skips keep the first palette colour. The storage
-    // starts zeroed, so a black one leaves untouched pages untouched.
-    if (!palette.empty() && palette[0] != 0) {
-        FillPixels(pixels.View(nullptr), RECT{0, 0, layout.width, layout.height}, palette[0]);
-    }
-    RunWriter out(pixels.View(nullptr), palette);
+// Follows the stream through `out`; false with what is wrong.
+bool WalkStream(const std::vector<uint8_t>& file, const BmpLayout& layout, RunWriter& out, std::string* problem) {
     const bool fourBit = layout.bitCount == 4;
     const uint8_t* in = file.data() + layout.pixelOffset;
     const uint8_t* end = file.data() + file.size();
@@ -80,22 +66,22 @@ PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& 
         if (count > 0) {
             const uint8_t first = fourBit ? value >> 4 : value;
             const uint8_t second = fourBit ? value & 0x0F : value;
-            if (!out.Put(count, first, second, problem)) return {};
+            if (!out.Put(count, first, second, problem)) return false;
             continue;
         }
         switch (value) {
             case 0:  // end of line
                 if (!out.NextLine()) {
                     *problem = "more rows than the image has";
-                    return {};
+                    return false;
                 }
                 break;
             case 1:  // end of bitmap
-                return pixels;
+                return true;
             case 2:  // jump right and up
                 if (end - in < 2 || !out.Move(in[0], in[1])) {
                     *problem = "a jump leaves the image";
-                    return {};
+                    return false;
                 }
                 in += 2;
                 break;
@@ -103,12 +89,12 @@ PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& 
                 const size_t bytes = fourBit ? (value + 1u) / 2 : value;
                 if (static_cast<size_t>(end - in) < bytes) {
                     *problem = "the pixel data is cut short";
-                    return {};
+                    return false;
                 }
                 for (int i = 0; i < value; ++i) {
                     const uint8_t byte = in[fourBit ? i / 2 : i];
                     const uint8_t index = fourBit ? (i % 2 ? byte & 0x0F : byte >> 4) : byte;
-                    if (!out.Put(1, index, index, problem)) return {};
+                    if (!out.Put(1, index, index, problem)) return false;
                 }
                 in += std::min(bytes + bytes % 2, static_cast<size_t>(end - in));
                 break;
@@ -118,8 +104,33 @@ PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& 
     // Tolerate a missing end-of-bitmap mark once every row is there.
     if (!out.Complete()) {
         *problem = "the pixel data is cut short";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& layout, std::string* problem) {
+    const std::vector<uint32_t> palette = ReadPalette(file, layout);
+    // A dry walk first: a stream that cannot fill the image is refused before
+    // its pixels are allocated or coloured, in time that grows with the file
+    // rather than with the size the header claims.
+    RunWriter check(PixelView{PixelFormat::Xrgb8888, layout.width, layout.height, 0, nullptr, nullptr}, palette);
+    if (!WalkStream(file, layout, check, problem)) return {};
+
+    PixelStorage pixels(PixelFormat::Xrgb8888, layout.width, layout.height);
+    if (!pixels.Valid()) {
+        *problem = "out of memory";
         return {};
     }
+    // Pixels the stream skips keep the first palette colour. The storage
+    // starts zeroed, so a black one leaves untouched pages untouched.
+    if (!palette.empty() && palette[0] != 0) {
+        FillPixels(pixels.View(nullptr), RECT{0, 0, layout.width, layout.height}, palette[0]);
+    }
+    RunWriter out(pixels.View(nullptr), palette);
+    WalkStream(file, layout, out, problem);  // checked above: it cannot fail now
     return pixels;
 }
 

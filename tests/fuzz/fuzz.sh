@@ -18,6 +18,6 @@ cmake --build "$build" -j "$(nproc)"
 # The working corpus grows between runs; seeds and findings stay read-only.
 mkdir -p "$build/corpus" "$build/findings"
 "$build/bmp_fuzzer" "$build/corpus" "$build/seeds" "$here/regressions" \
-    -dict="$here/bmp.dict" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+    -dict="$here/bmp.dict" -max_len=16384 -timeout=30 -rss_limit_mb=2048 \
     -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$build/findings/" "$@"

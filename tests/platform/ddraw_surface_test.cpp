@@ -69,6 +69,19 @@ TEST_F(DirectDrawTest, OnePrimaryAtATime) {
     EXPECT_EQ(second->Release(), 0u);
 }
 
+TEST_F(DirectDrawTest, LargeSurfacesStartBlackToTheLastPixel) {
+    IDirectDrawSurface* large = OffScreen(4001, 3001);
+    IDirectDrawSurface* primary = Primary();
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 8, 8}, 0x123456), DD_OK);
+    RECT corner{3993, 2993, 4001, 3001};
+    RECT to{0, 0, 8, 8};
+    ASSERT_EQ(primary->Blt(&to, large, &corner, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(7, 7), 0u);
+    ASSERT_EQ(Fill(large, RECT{4000, 3000, 4001, 3001}, 0xABCDEF), DD_OK);
+    ASSERT_EQ(primary->Blt(&to, large, &corner, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(7, 7), 0xABCDEFu);
+}
+
 TEST_F(DirectDrawTest, SurfaceDescriptions) {
     IDirectDrawSurface* sprite = OffScreen(84, 180);
     DDSURFACEDESC desc{};

@@ -1,6 +1,7 @@
 // Window classes and window creation: the creation messages and their order,
 // failed creations, placement and the per-window values.
 #include "message_log.h"
+#include "wine/under_wine.h"
 
 namespace {
 
@@ -52,12 +53,14 @@ TEST_F(WindowCreation, CreateAnswerOfMinusOneDestroysTheWindow) {
         during = hwnd;
         return -1;
     });
-    // Whether WM_DESTROY comes too differs between Windows implementations;
-    // our layer's promise that it does is checked with the layer's own tests.
-    log.Ignore(WM_DESTROY);
     EXPECT_EQ(Make("doomed", WS_POPUP | WS_VISIBLE), nullptr);
-    // CreateWindowExA, abandoned by WM_CREATE
-    ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, {"doomed", WM_NCDESTROY}});
+    // CreateWindowExA, abandoned by WM_CREATE: the window is destroyed, WM_DESTROY first.
+    // Wine departs from that: it sends WM_NCDESTROY alone.
+    if (UnderWine()) {
+        ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, {"doomed", WM_NCDESTROY}});
+    } else {
+        ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, {"doomed", WM_DESTROY}, {"doomed", WM_NCDESTROY}});
+    }
     EXPECT_FALSE(IsWindow(during));
 }
 

@@ -1,10 +1,10 @@
 // What our layer promises where Windows implementations differ among
 // themselves: WM_DESTROY for an abandoned creation, the focus of a dying
 // window, re-entered destruction, and when erasing and repainting happen on
-// the one virtual screen.
-#ifndef _WIN32
-
+// the one virtual screen. The tables where Wine departs from the documented
+// behaviour run under Wine too, with Wine's answer beside ours.
 #include "message_log.h"
+#include "wine/under_wine.h"
 
 namespace {
 
@@ -24,8 +24,13 @@ protected:
 TEST_F(WindowLayer, AbandonedCreationStillGetsDestroy) {
     log.On("doomed", WM_CREATE, [](HWND, WPARAM, LPARAM) -> LRESULT { return -1; });
     EXPECT_EQ(Make("doomed", WS_CHILD | WS_VISIBLE, frame), nullptr);
-    // CreateWindowExA, abandoned by WM_CREATE: the frame's clean-up runs in WM_DESTROY
-    ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, {"doomed", WM_DESTROY}, {"doomed", WM_NCDESTROY}});
+    // CreateWindowExA, abandoned by WM_CREATE: the frame's clean-up runs in WM_DESTROY.
+    // Wine departs from that: it sends WM_NCDESTROY alone.
+    if (UnderWine()) {
+        ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, {"doomed", WM_NCDESTROY}});
+    } else {
+        ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, {"doomed", WM_DESTROY}, {"doomed", WM_NCDESTROY}});
+    }
 }
 
 TEST_F(WindowLayer, FocusInADescendantMovesToTheDyingWindowsParent) {
@@ -36,6 +41,13 @@ TEST_F(WindowLayer, FocusInADescendantMovesToTheDyingWindowsParent) {
     log.Ignore(WM_ERASEBKGND);
     log.Take();
     DestroyWindow(screen);
+    if (UnderWine()) {
+        // Wine departs from WM_KILLFOCUS coming before the focus is lost: the
+        // button gets none, and no window has the focus afterwards.
+        ExpectLog({{"screen", WM_DESTROY}, {"button", WM_DESTROY}, {"button", WM_NCDESTROY}, {"screen", WM_NCDESTROY}});
+        EXPECT_EQ(GetFocus(), nullptr);
+        return;
+    }
     // DestroyWindow(screen) with the focus on its child button
     ExpectLog({
         {"button", WM_KILLFOCUS, "frame"},
@@ -48,8 +60,10 @@ TEST_F(WindowLayer, FocusInADescendantMovesToTheDyingWindowsParent) {
     EXPECT_EQ(GetFocus(), frame);
 }
 
+#ifndef _WIN32
 // The program's frame hands the focus on to its current screen, which, during
 // a screen change, is the screen being destroyed: that request is refused.
+// (Wine grants it, and the focus dies with the window.)
 TEST_F(WindowLayer, DyingWindowCannotTakeTheFocusBack) {
     HWND current = Make("first", WS_CHILD | WS_VISIBLE, frame);
     HWND refocused = reinterpret_cast<HWND>(1);
@@ -84,6 +98,7 @@ TEST_F(WindowLayer, DyingWindowCannotTakeTheFocusBack) {
     EXPECT_EQ(GetFocus(), log.Find("second"));
 }
 
+// (Wine starts the destruction again: WM_DESTROY over and over, and TRUE.)
 TEST_F(WindowLayer, SecondDestroyOfADyingWindowIsRefused) {
     HWND w = Make("w", WS_POPUP);
     BOOL again = TRUE;
@@ -101,6 +116,7 @@ TEST_F(WindowLayer, SecondDestroyOfADyingWindowIsRefused) {
     EXPECT_FALSE(again);
     EXPECT_FALSE(DestroyWindow(w));
 }
+#endif  // _WIN32
 
 TEST_F(WindowLayer, ChildMadeDuringASiblingsDestroyStillGetsDestroy) {
     Make("child", WS_CHILD | WS_VISIBLE, frame);
@@ -111,7 +127,9 @@ TEST_F(WindowLayer, ChildMadeDuringASiblingsDestroyStillGetsDestroy) {
     SetFocus(nullptr);
     log.Take();
     DestroyWindow(frame);
-    ExpectLog({
+    // Every child destroyed with its parent gets WM_DESTROY. Wine departs from
+    // that for the late child: WM_NCDESTROY alone.
+    std::vector<Expected> expected = {
         {"frame", WM_DESTROY},
         {"child", WM_DESTROY},
         {"late", WM_NCCREATE},
@@ -120,9 +138,13 @@ TEST_F(WindowLayer, ChildMadeDuringASiblingsDestroyStillGetsDestroy) {
         {"late", WM_DESTROY},
         {"late", WM_NCDESTROY},
         {"frame", WM_NCDESTROY},
-    });
+    };
+    if (UnderWine()) expected.erase(expected.begin() + 5);
+    ExpectLog(expected);
 }
 
+#ifndef _WIN32
+// (Wine erases the frame inside ShowWindow.)
 TEST_F(WindowLayer, ErasingWaitsForBeginPaint) {
     HWND child = Make("child", WS_CHILD | WS_VISIBLE, frame, {0, 0, 100, 100});
     DispatchPending();
@@ -134,6 +156,7 @@ TEST_F(WindowLayer, ErasingWaitsForBeginPaint) {
     ExpectLog({{"frame", WM_PAINT}, {"frame", WM_ERASEBKGND}});
 }
 
+// (Under Wine the frame has no update region yet when DestroyWindow returns.)
 TEST_F(WindowLayer, DestroyingATopLevelWindowRepaintsWhatWasBeneath) {
     HWND above = Make("above", WS_POPUP | WS_VISIBLE, nullptr, {600, 400, 700, 500});
     DispatchPending();
@@ -145,7 +168,6 @@ TEST_F(WindowLayer, DestroyingATopLevelWindowRepaintsWhatWasBeneath) {
     EXPECT_EQ(update.right, 640);
     EXPECT_EQ(update.bottom, 480);
 }
+#endif  // _WIN32
 
 }  // namespace
-
-#endif  // _WIN32
