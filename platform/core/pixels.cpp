@@ -139,22 +139,15 @@ namespace {
 // per instruction where it can.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define CORVANEL_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#define CORVANEL_MULTIVERSION 1
 #else
 #define CORVANEL_PIXEL_LOOP
 #endif
-
-// Rows of a window on a wide screen lie far apart, and the processor's
-// prefetcher starts afresh on each; starting the next row's fetch early
-// keeps the cost of a row independent of the screen's width.
-inline void PrefetchRow(const uint8_t* row, int bytes) {
-    for (int offset = 0; offset < bytes && offset < 512; offset += 64) __builtin_prefetch(row + offset);
-}
 
 CORVANEL_PIXEL_LOOP
 void FillRows32(uint8_t* bits, ptrdiff_t pitch, int width, int height, uint32_t pixel) {
     for (int y = 0; y < height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(bits + pitch * y);
-        if (y + 1 < height) PrefetchRow(bits + pitch * (y + 1), width * 4);
         for (int x = 0; x < width; ++x) row[x] = pixel;
     }
 }
@@ -194,10 +187,6 @@ void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, cons
         const size_t rowBytes = static_cast<size_t>(width) * BytesPerPixel(src.format);
         const int bpp = BytesPerPixel(src.format);
         for (int y = 0; y < height; ++y) {
-            if (y + 1 < height) {
-                PrefetchRow(dst.Row(dy + y + 1) + dx * bpp, static_cast<int>(rowBytes));
-                PrefetchRow(src.Row(srcRect.top + y + 1) + srcRect.left * bpp, static_cast<int>(rowBytes));
-            }
             std::memmove(dst.Row(dy + y) + dx * bpp, src.Row(srcRect.top + y) + srcRect.left * bpp, rowBytes);
         }
         return;
@@ -212,19 +201,36 @@ void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, cons
 
 namespace {
 
-// Width, pitch and key live in locals so the compiler can vectorise the loop.
+// Width, pitch and key live in locals so the compiler can vectorise the
+// loops. One unsigned compare tests keyLow <= p <= keyHigh.
 template <typename Pixel>
-[[gnu::always_inline]] inline void KeyedRows(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch,
-               int width, int height, Pixel keyLow, Pixel keyHigh) {
+[[gnu::always_inline]] inline void KeyedRowsBlended(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits,
+                                                    ptrdiff_t srcPitch, int width, int height, Pixel keyLow,
+                                                    Pixel keyHigh) {
     const Pixel span = static_cast<Pixel>(keyHigh - keyLow);
     for (int y = 0; y < height; ++y) {
         Pixel* d = reinterpret_cast<Pixel*>(dstBits + dstPitch * y);
         const Pixel* s = reinterpret_cast<const Pixel*>(srcBits + srcPitch * y);
-        if (y + 1 < height) PrefetchRow(dstBits + dstPitch * (y + 1), width * static_cast<int>(sizeof(Pixel)));
         for (int x = 0; x < width; ++x) {
             const Pixel p = s[x];
-            // One unsigned compare tests keyLow <= p <= keyHigh.
             d[x] = static_cast<Pixel>(p - keyLow) <= span ? d[x] : p;
+        }
+    }
+}
+
+// Writes only the pixels outside the key and never reads the destination;
+// vectorised, that takes masked stores.
+template <typename Pixel>
+[[gnu::always_inline]] inline void KeyedRowsMasked(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits,
+                                                   ptrdiff_t srcPitch, int width, int height, Pixel keyLow,
+                                                   Pixel keyHigh) {
+    const Pixel span = static_cast<Pixel>(keyHigh - keyLow);
+    for (int y = 0; y < height; ++y) {
+        Pixel* d = reinterpret_cast<Pixel*>(dstBits + dstPitch * y);
+        const Pixel* s = reinterpret_cast<const Pixel*>(srcBits + srcPitch * y);
+        for (int x = 0; x < width; ++x) {
+            const Pixel p = s[x];
+            if (static_cast<Pixel>(p - keyLow) > span) d[x] = p;
         }
     }
 }
@@ -232,13 +238,23 @@ template <typename Pixel>
 CORVANEL_PIXEL_LOOP
 void KeyedRows8(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
                 int height, uint8_t keyLow, uint8_t keyHigh) {
-    KeyedRows<uint8_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
+    KeyedRowsBlended<uint8_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
 }
 
-CORVANEL_PIXEL_LOOP
+#ifdef CORVANEL_MULTIVERSION
+// AVX2 has masked stores of 32-bit lanes: the destination is then never read
+// and a sprite's transparent pixels are never written, about a quarter off
+// the sprites' cost. Without them, a blend of the two rows is what vectorises.
+__attribute__((target("avx2"))) void KeyedRows32(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits,
+                                                 ptrdiff_t srcPitch, int width, int height, uint32_t keyLow,
+                                                 uint32_t keyHigh) {
+    KeyedRowsMasked<uint32_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
+}
+__attribute__((target("default")))
+#endif
 void KeyedRows32(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
                  int height, uint32_t keyLow, uint32_t keyHigh) {
-    KeyedRows<uint32_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
+    KeyedRowsBlended<uint32_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
 }
 
 }  // namespace

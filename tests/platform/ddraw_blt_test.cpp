@@ -80,19 +80,27 @@ TEST_F(BltTest, ColourKeyLetsTheDestinationShowThrough) {
     EXPECT_EQ(primary->Blt(&to, unkeyed, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DDERR_NOCOLORKEY);
 }
 
-TEST_F(BltTest, ColourKeyRangeOnAnEightBitScreen) {
-    ASSERT_TRUE(plat::testing::SetScreenMode(320, 200, 8));
-    IDirectDrawSurface* sprite = OffScreen(4, 1);
-    for (DWORD x = 0; x < 4; ++x) ASSERT_EQ(Fill(sprite, RECT{LONG(x), 0, LONG(x) + 1, 1}, 10 + x), DD_OK);
-    DDCOLORKEY key{11, 12};
-    ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
-    ASSERT_EQ(Fill(primary, RECT{0, 0, 320, 200}, 200), DD_OK);
-    RECT to{0, 0, 4, 1};
-    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
-    EXPECT_EQ(ScreenPixel(0, 0), 10u);
-    EXPECT_EQ(ScreenPixel(1, 0), 200u);
-    EXPECT_EQ(ScreenPixel(2, 0), 200u);
-    EXPECT_EQ(ScreenPixel(3, 0), 13u);
+TEST_F(BltTest, ColourKeyRangeAtBothStorageDepths) {
+    for (int bits : {8, 32}) {
+        SCOPED_TRACE(bits);
+        ASSERT_TRUE(plat::testing::SetScreenMode(320, 200, bits));
+        // Wide enough for the vector loops and their tails.
+        constexpr int kWidth = 37;
+        IDirectDrawSurface* sprite = OffScreen(kWidth, 1);
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(Fill(sprite, RECT{x, 0, x + 1, 1}, static_cast<DWORD>(10 + x % 4)), DD_OK);
+        }
+        DDCOLORKEY key{11, 12};
+        ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        ASSERT_EQ(Fill(primary, RECT{0, 0, 320, 200}, 200), DD_OK);
+        RECT to{0, 0, kWidth, 1};
+        ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t value = 10 + x % 4;
+            EXPECT_EQ(ScreenPixel(x, 0), value == 11 || value == 12 ? 200u : value) << x;
+        }
+        EXPECT_EQ(ScreenPixel(kWidth, 0), 200u);
+    }
 }
 
 TEST_F(BltTest, ColourFill) {
