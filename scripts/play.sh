@@ -6,7 +6,7 @@ source "$here/packages.sh"
 "$here/ensure-packages.sh" "${BUILD_PACKAGES[@]}"
 
 cd "$here/.."
-cmake --preset release -DCORVANEL_TESTS=OFF >/dev/null
-cmake --build --preset release --target corvanel
-cd build/release/run
+cmake --preset play >/dev/null
+cmake --build --preset play --target corvanel
+cd build/play/run
 exec ./corvanel "$@"

@@ -51,13 +51,21 @@ public:
         RECT scaled{part.left * scale_, part.top * scale_, part.right * scale_, part.bottom * scale_};
         scaled = RectIntersect(scaled, RECT{0, 0, surface->w, surface->h});
         if (RectEmpty(scaled)) return true;
-        ScaleToXrgb(screen, windowRect, part, scale_, &pixels_);
-        const int outWidth = (part.right - part.left) * scale_;
         uint8_t* target = static_cast<uint8_t*>(surface->pixels) + scaled.top * surface->pitch +
                           scaled.left * surface->format->BytesPerPixel;
+        const void* source;
+        int sourcePitch;
+        if (scale_ == 1 && screen.format == PixelFormat::Xrgb8888) {
+            // Unscaled direct colour goes straight from the screen: one copy per frame.
+            source = screen.Row(windowRect.top + part.top) + (windowRect.left + part.left) * 4;
+            sourcePitch = static_cast<int>(screen.pitch);
+        } else {
+            ScaleToXrgb(screen, windowRect, part, scale_, &pixels_);
+            source = pixels_.data();
+            sourcePitch = (part.right - part.left) * scale_ * 4;
+        }
         if (SDL_ConvertPixels(scaled.right - scaled.left, scaled.bottom - scaled.top, SDL_PIXELFORMAT_RGB888,
-                              pixels_.data(), outWidth * 4, surface->format->format, target,
-                              surface->pitch) != 0) {
+                              source, sourcePitch, surface->format->format, target, surface->pitch) != 0) {
             return false;
         }
         SDL_Rect area{scaled.left, scaled.top, scaled.right - scaled.left, scaled.bottom - scaled.top};
