@@ -1,6 +1,8 @@
 // Parsing of the headless input script.
 #include "host/headless/input_script.h"
 
+#include "host/key_names.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -12,13 +14,6 @@
 
 namespace plat::host::headless {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -68,7 +63,7 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
             *reason = "missing key after \"" + std::string(action) + "\"";
             return false;
         }
-        const int key = KeyFromName(keyName);
+        const int key = VirtualKeyFromName(std::string(keyName));
         if (key == 0) {
             *reason = "unknown key \"" + std::string(keyName) + "\"";
             return false;
@@ -105,25 +100,6 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
 }
 
 }  // namespace
-
-int KeyFromName(std::string_view name) {
-    const std::string key = Lower(name);
-    if (key.size() == 1) {
-        const char c = key[0];
-        if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-        if (c >= '0' && c <= '9') return c;
-        return 0;
-    }
-    static const struct {
-        const char* name;
-        int virtualKey;
-    } kNamed[] = {{"left", VK_LEFT},     {"right", VK_RIGHT},   {"up", VK_UP},      {"down", VK_DOWN},
-                  {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE}};
-    for (const auto& named : kNamed) {
-        if (key == named.name) return named.virtualKey;
-    }
-    return 0;
-}
 
 bool ParseInputScript(const std::string& text, const std::string& source, std::vector<ScriptEvent>* events,
                       std::string* error) {

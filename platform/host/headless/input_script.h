@@ -16,10 +16,6 @@ struct ScriptEvent {
     HostEvent event;
 };
 
-// The virtual-key code of a script key name (Left, Return, a letter, a
-// digit...), case-insensitive; 0 for a name it does not know.
-int KeyFromName(std::string_view name);
-
 // Parses a whole script. `source` names it in errors: "<source>:<line>: <reason>".
 // Events come back in time order, a tap as its down and its up a millisecond later.
 bool ParseInputScript(const std::string& text, const std::string& source, std::vector<ScriptEvent>* events,
