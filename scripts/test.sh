@@ -33,7 +33,9 @@ stage() {
 sanitizer_suite() {
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
-  ctest --preset asan -j "$jobs"
+  # The real-window tests stay out: under LeakSanitizer the SDL build exits 1
+  # for allocations the X11 and SDL system libraries never free.
+  ctest --preset asan -j "$jobs" -E '^RealWindow\.'
 }
 
 # A minute of the bitmap reader's fuzzer (clang, libFuzzer); a crash fails.
