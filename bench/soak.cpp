@@ -5,18 +5,21 @@
 //
 // Run it from a folder holding the ten bitmaps (the build's run folder):
 //   soak [--ticks N] [--seed S] [--every N] [--screen WxHxBPP]
-// The seed is printed; --seed replays a run exactly.
+// The seed is printed; --seed replays a run exactly. Judge memory in a build
+// without AddressSanitizer: its quarantine keeps freed memory resident.
 #include <corvanel/platform_test.h>
 #include <windows.h>
 
 #include "app/game_app.h"
+#include "win/base_win.h"
 
-#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -195,11 +198,20 @@ Memory ReadMemory() {
     return memory;
 }
 
-// Reports from a hidden window of its own, on a timer that the game's own
+// The screen the frame shows, by class, as the key of the counts it holds.
+std::string CurrentScreen() {
+    const BaseWin* screen = GetApp()->GetMainWin().GetScreen();
+    if (!screen) return "no screen";
+    return std::string(screen->GetClassName()) + (BaseWin::HandleOf(screen) ? "" : " without window");
+}
+
+// Watches from a hidden window of its own, on a timer that the game's own
 // message loop dispatches; its window and timer are left out of the counts.
+// It samples every second of game time and prints every `everyTicks`.
 class Monitor {
 public:
-    explicit Monitor(uint64_t everyTicks) : everyMs_(everyTicks * kTickMs), start_(std::chrono::steady_clock::now()) {
+    explicit Monitor(uint64_t everyTicks)
+        : printEveryMs_(everyTicks * kTickMs), nextPrintMs_(printEveryMs_), start_(std::chrono::steady_clock::now()) {
         s_monitor = this;
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
@@ -207,10 +219,10 @@ public:
         wc.lpszClassName = "SoakMonitor";
         RegisterClassExA(&wc);
         window_ = CreateWindowExA(0, "SoakMonitor", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        SetTimer(window_, 1, static_cast<UINT>(everyMs_), nullptr);
-        std::printf("%10s %8s %8s %4s %4s %6s %7s %10s %10s\n", "ticks", "wall s", "windows", "DCs", "GDI",
-                    "ddraw", "timers", "RSS KiB", "peak KiB");
-        Report();
+        SetTimer(window_, 1, static_cast<UINT>(kSampleMs), nullptr);
+        std::printf("%10s %8s %8s %4s %4s %6s %7s %10s %10s  %s\n", "ticks", "wall s", "windows", "DCs", "GDI",
+                    "ddraw", "timers", "RSS KiB", "peak KiB", "screen");
+        Print(Sample());
     }
     ~Monitor() {
         KillTimer(window_, 1);
@@ -220,56 +232,90 @@ public:
     Monitor(const Monitor&) = delete;
     Monitor& operator=(const Monitor&) = delete;
 
-    void Report() {
+    struct Figures {
+        uint64_t gameMs;
+        std::string screen;
+        std::array<int, 5> live;  // windows, DCs, GDI objects, DirectDraw objects, timers
+        Memory memory;
+    };
+
+    Figures Sample() {
         plat::testing::LiveObjects live = plat::testing::CountLiveObjects();
-        live.windows -= 1;
-        live.timers -= 1;
-        const Memory memory = ReadMemory();
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        const uint64_t ticks = plat::testing::HeadlessNowMs() / kTickMs;
-        std::printf("%10" PRIu64 " %8.1f %8d %4d %4d %6d %7d %10ld %10ld\n", ticks, wall, live.windows,
-                    live.deviceContexts, live.gdiObjects, live.directDrawObjects, live.timers, memory.rssKb,
-                    memory.peakKb);
-        std::fflush(stdout);
-        Judge(wall, live, memory);
+        Figures figures{plat::testing::HeadlessNowMs(), CurrentScreen(),
+                        {live.windows - 1, live.deviceContexts, live.gdiObjects, live.directDrawObjects, live.timers - 1},
+                        ReadMemory()};
+        Judge(figures);
+        return figures;
     }
 
-    // Flat: after the first minute, no count above what the first minute saw
-    // and the peak grown by no more than a little.
+    void Print(const Figures& f) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        std::printf("%10" PRIu64 " %8.1f %8d %4d %4d %6d %7d %10ld %10ld  %s\n", f.gameMs / kTickMs, wall, f.live[0],
+                    f.live[1], f.live[2], f.live[3], f.live[4], f.memory.rssKb, f.memory.peakKb, f.screen.c_str());
+        std::fflush(stdout);
+    }
+
+    // Flat: after the first minute of game time, every screen holds no more
+    // than it did the first time it was seen after that minute, and once all
+    // three screens have been seen the peak memory grows by no more than a little.
     bool Flat() const { return flat_; }
+    std::string Verdict() const { return verdict_; }
+
+    // What each screen held when first seen after the first minute.
+    void PrintScreens() const {
+        for (const auto& [screen, live] : baselines_) {
+            std::printf("  %-16s windows %d, DCs %d, GDI %d, ddraw %d, timers %d\n", screen.c_str(), live[0], live[1],
+                        live[2], live[3], live[4]);
+        }
+    }
 
 private:
+    static constexpr uint64_t kSampleMs = 1000;
+    static constexpr uint64_t kFirstMinuteMs = 60000;
     static constexpr long kPeakSlackKb = 2048;
+    static constexpr size_t kScreens = 3;  // title, play, high score
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == WM_TIMER && s_monitor) {
-            s_monitor->Report();
+            const Figures figures = s_monitor->Sample();
+            if (figures.gameMs >= s_monitor->nextPrintMs_) {
+                s_monitor->Print(figures);
+                s_monitor->nextPrintMs_ += s_monitor->printEveryMs_;
+            }
             return 0;
         }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 
-    void Judge(double wall, const plat::testing::LiveObjects& live, const Memory& memory) {
-        const int counts[] = {live.windows, live.deviceContexts, live.gdiObjects, live.directDrawObjects, live.timers};
-        if (wall < 60.0 || !settled_) {
-            for (int i = 0; i < 5; ++i) firstMinuteMost_[i] = std::max(firstMinuteMost_[i], counts[i]);
-            settledPeakKb_ = memory.peakKb;
-            settled_ = wall >= 60.0;
+    void Judge(const Figures& f) {
+        if (f.gameMs < kFirstMinuteMs) return;
+        const auto [baseline, first] = baselines_.emplace(f.screen, f.live);
+        // Each screen's first visit may raise the peak; after that it may not.
+        if (baselines_.size() < kScreens) {
+            settledPeakKb_ = f.memory.peakKb;
             return;
         }
-        for (int i = 0; i < 5; ++i) flat_ = flat_ && counts[i] <= firstMinuteMost_[i];
-        flat_ = flat_ && memory.peakKb <= settledPeakKb_ + kPeakSlackKb;
+        for (size_t i = 0; i < f.live.size() && !first; ++i) {
+            if (f.live[i] > baseline->second[i] && flat_) {
+                flat_ = false;
+                verdict_ = "the " + f.screen + " screen holds more at tick " + std::to_string(f.gameMs / kTickMs);
+            }
+        }
+        if (f.memory.peakKb > settledPeakKb_ + kPeakSlackKb && flat_) {
+            flat_ = false;
+            verdict_ = "the peak memory grew to " + std::to_string(f.memory.peakKb) + " KiB";
+        }
     }
 
     static Monitor* s_monitor;
-    uint64_t everyMs_;
+    uint64_t printEveryMs_;
+    uint64_t nextPrintMs_;
     std::chrono::steady_clock::time_point start_;
     HWND window_ = nullptr;
-    int firstMinuteMost_[5] = {};
+    std::map<std::string, std::array<int, 5>> baselines_;
     long settledPeakKb_ = 0;
-    bool settled_ = false;
     bool flat_ = true;
+    std::string verdict_;
 };
 
 Monitor* Monitor::s_monitor = nullptr;
@@ -308,8 +354,11 @@ int main(int argc, char** argv) {
         Monitor monitor(options.reportEveryTicks);
         char commandLine[] = "";
         exitCode = GetApp()->Run(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
-        monitor.Report();
+        monitor.Print(monitor.Sample());
+        std::printf("held by each screen when first seen after the first minute:\n");
+        monitor.PrintScreens();
         flat = monitor.Flat();
+        if (!flat) std::printf("not flat: %s\n", monitor.Verdict().c_str());
     }
     const plat::testing::LiveObjects left = plat::testing::CountLiveObjects();
     const uint64_t reached = plat::testing::HeadlessNowMs();

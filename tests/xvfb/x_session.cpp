@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -32,7 +33,10 @@ int ShiftOf(unsigned long mask) {
 
 XSession::~XSession() {
     if (display_) XCloseDisplay(display_);
-    server_.Kill();
+    // SIGTERM lets Xvfb remove its lock files; a killed one leaves them and
+    // uses up a display number on the machine for good.
+    if (server_.Pid() > 0) kill(server_.Pid(), SIGTERM);
+    if (server_.Wait(5000) == -1) server_.Kill();
 }
 
 bool XSession::Start(int width, int height, std::string* error) {
