@@ -15,9 +15,11 @@ BaseWin::~BaseWin() {
     BaseWin::Destroy();
 }
 
+// A window that refuses to go is cut loose from this object, which its owner
+// is about to delete: from then on its messages get the default handling.
 void BaseWin::Destroy() {
     if (hwnd == nullptr) return;
-    ::DestroyWindow(hwnd);
+    if (!::DestroyWindow(hwnd)) ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     hwnd = nullptr;
 }
 

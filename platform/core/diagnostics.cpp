@@ -17,19 +17,24 @@ struct FailPlan {
     std::map<std::string, int> callsSeen;
     std::map<std::string, std::vector<int>> failAt;
 };
+// These are never destroyed: the program's objects with static storage may
+// still call into the layer from their destructors, after main has returned,
+// and find failures planned and the trace open.
 FailPlan& Plan() {
-    static FailPlan plan;
-    return plan;
+    static FailPlan* const plan = new FailPlan;
+    return *plan;
 }
 
-std::function<void(const std::string&)>& Sink() {
-    static std::function<void(const std::string&)> sink;
-    return sink;
+using TraceSink = std::function<void(const std::string&)>;
+TraceSink& Sink() {
+    static TraceSink* const sink = new TraceSink;
+    return *sink;
 }
 
-std::vector<std::pair<int, std::function<void()>>>& Resets() {
-    static std::vector<std::pair<int, std::function<void()>>> resets;
-    return resets;
+using ResetList = std::vector<std::pair<int, std::function<void()>>>;
+ResetList& Resets() {
+    static ResetList* const resets = new ResetList;
+    return *resets;
 }
 
 }  // namespace

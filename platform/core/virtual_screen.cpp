@@ -6,8 +6,10 @@
 namespace plat {
 
 VirtualScreen& VirtualScreen::Get() {
-    static VirtualScreen screen;
-    return screen;
+    // Never destroyed, like every service of the layer: the program's static
+    // objects may still call in from their destructors.
+    static VirtualScreen* const screen = new VirtualScreen;
+    return *screen;
 }
 
 VirtualScreen::VirtualScreen() {

@@ -20,8 +20,10 @@ GdiObject StockPen(int style, COLORREF color) { return GdiObject{Pen{style, 1, c
 }  // namespace
 
 GdiRegistry& GdiRegistry::Get() {
-    static GdiRegistry registry;
-    return registry;
+    // Never destroyed, like every service of the layer: the program's static
+    // objects may still call in from their destructors.
+    static GdiRegistry* const registry = new GdiRegistry;
+    return *registry;
 }
 
 GdiRegistry::GdiRegistry() : dcs_(kDcTag), objects_(kObjectTag), stock_(kStockTag) {

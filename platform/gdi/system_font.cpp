@@ -21,8 +21,10 @@ struct SystemFont::FreeType {
 };
 
 SystemFont& SystemFont::Get() {
-    static SystemFont font;
-    return font;
+    // Never destroyed, like every service of the layer: the program's static
+    // objects may still call in from their destructors.
+    static SystemFont* const font = new SystemFont;
+    return *font;
 }
 
 SystemFont::SystemFont() : path_(CORVANEL_FONT_FILE) {}

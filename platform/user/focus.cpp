@@ -8,8 +8,10 @@
 namespace plat::user {
 
 FocusState& FocusState::Get() {
-    static FocusState state;
-    return state;
+    // Never destroyed, like every service of the layer: the program's static
+    // objects may still call in from their destructors.
+    static FocusState* const state = new FocusState;
+    return *state;
 }
 
 FocusState::FocusState() {

@@ -6,8 +6,10 @@
 namespace plat::user {
 
 KeyboardState& KeyboardState::Get() {
-    static KeyboardState state;
-    return state;
+    // Never destroyed, like every service of the layer: the program's static
+    // objects may still call in from their destructors.
+    static KeyboardState* const state = new KeyboardState;
+    return *state;
 }
 
 KeyboardState::KeyboardState() {

@@ -57,8 +57,10 @@ bool MessageFilter::Matches(const MSG& msg) const {
 }
 
 MessageQueue& MessageQueue::Get() {
-    static MessageQueue queue;
-    return queue;
+    // Never destroyed, like every service of the layer: the program's static
+    // objects may still call in from their destructors.
+    static MessageQueue* const queue = new MessageQueue;
+    return *queue;
 }
 
 MessageQueue::MessageQueue() {

@@ -19,8 +19,10 @@ constexpr uint64_t kMaximumPeriod = 0x7FFFFFFF;
 }  // namespace
 
 TimerList& TimerList::Get() {
-    static TimerList list;
-    return list;
+    // Never destroyed, like every service of the layer: the program's static
+    // objects may still call in from their destructors.
+    static TimerList* const list = new TimerList;
+    return *list;
 }
 
 TimerList::TimerList() {

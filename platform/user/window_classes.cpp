@@ -11,8 +11,10 @@
 namespace plat::user {
 
 WindowClassRegistry& WindowClassRegistry::Get() {
-    static WindowClassRegistry registry;
-    return registry;
+    // Never destroyed, like every service of the layer: the program's static
+    // objects may still call in from their destructors.
+    static WindowClassRegistry* const registry = new WindowClassRegistry;
+    return *registry;
 }
 
 WindowClassRegistry::WindowClassRegistry() {

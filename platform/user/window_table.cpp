@@ -18,8 +18,10 @@ void Unlink(std::vector<HWND>& list, HWND hwnd) {
 }  // namespace
 
 WindowTable& WindowTable::Get() {
-    static WindowTable table;
-    return table;
+    // Never destroyed, like every service of the layer: the program's static
+    // objects may still call in from their destructors.
+    static WindowTable* const table = new WindowTable;
+    return *table;
 }
 
 WindowTable::WindowTable() : windows_(kWindowTag) {

@@ -130,9 +130,20 @@ std::vector<FailureCase> IgnoredCases() {
     };
 }
 
+// A screen window that will not go is cut loose from its deleted object; it
+// stays behind the new screen until the frame takes it along.
+std::vector<FailureCase> ScreenDestructionCases() {
+    return {
+        {"LeavingTitle", "DestroyWindow:1", kEnterPlay, 0, {"GameAppWin", "GameWin", "TitleWin"}},
+        {"LeavingPlay", "DestroyWindow:2", kPlayAndBack, 0, {"GameAppWin", "GameWin", "TitleWin"}},
+        {"TitleAsTheFrameGoes", "DestroyWindow:2", kStartAndClose, 0, kTitle},
+    };
+}
+
 std::vector<FailureCase> AllCases() {
     std::vector<FailureCase> all;
-    for (auto part : {StartUpCases(), ClipperCases(), ScreenWindowCases(), BitmapCases(), IgnoredCases()}) {
+    for (auto part : {StartUpCases(), ClipperCases(), ScreenWindowCases(), BitmapCases(), IgnoredCases(),
+                      ScreenDestructionCases()}) {
         all.insert(all.end(), part.begin(), part.end());
     }
     return all;
@@ -174,6 +185,15 @@ TEST_P(PlatformFailureTest, EndsAsDocumentedAndGivesEverythingBack) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, PlatformFailureTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+// The frame refusing to go at exit: the windows stay to the process's end,
+// the program still ends normally.
+TEST(PlatformFailureAtExit, FrameThatWillNotGoStillEndsTheRun) {
+    GameRun run;
+    const reliability::RunOutcome outcome = run.Run(kStartAndClose, {{"CORVANEL_FAIL", "DestroyWindow:1"}});
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.errorOutput;
+    EXPECT_EQ(reliability::CallsTraced(outcome.trace, "MessageBoxA"), 0);
+}
 
 // The baseline the table is read against: no failure, every screen visited,
 // nothing left.
