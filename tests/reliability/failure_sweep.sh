@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Fails every platform call a full tour makes, one call per run: the first 40
+# calls of each function and every 25th after. Each run must end by itself
+# with 0 or 255 (never a signal or a hang) and give back every window, device
+# context, GDI object, DirectDraw object and timer, except where the failed
+# call is itself the one that gives something back.
+# The table in platform_failure_test.cpp states the outcome of each failure
+# the game handles; this catches any call it does not list.
+# Usage: failure_sweep.sh CORVANEL RUN_DIR
+set -euo pipefail
+program="$(realpath "$1")"
+run_dir="$2"
+
+folder="$(mktemp -d "${TMPDIR:-/tmp}/corvanel-sweep-XXXXXX")"
+trap 'rm -rf "$folder"' EXIT
+cp "$run_dir"/*.bmp "$folder"/
+cd "$folder"
+cat > tour.txt <<'TOUR'
+100 tap Down
+200 tap Up
+300 tap Return
+400 down Right
+900 down Up
+1000 up Up
+1400 up Right
+1500 tap Escape
+1600 tap Down
+1700 tap Return
+1900 tap Escape
+2000 tap Down
+2100 tap Down
+2200 tap Return
+TOUR
+
+run() {  # run FAIL_SPEC -> sets status and report
+  status=0
+  report="$(CORVANEL_VIDEO=headless CORVANEL_INPUT=tour.txt CORVANEL_FAIL="$1" CORVANEL_REPORT_LIVE=1 \
+            CORVANEL_TRACE="${2:-/dev/null}" timeout 30 "$program" 2>&1 >/dev/null)" || status=$?
+}
+
+run "" trace.txt
+if [ "$status" -ne 0 ]; then
+  echo "the tour itself failed with exit status $status: $report" >&2
+  exit 1
+fi
+
+clean="windows=0 device-contexts=0 gdi-objects=0 directdraw-objects=0 timers=0"
+faults=0
+runs=0
+while read -r count function; do
+  for ((nth = 1; nth <= count; nth += (nth < 40 ? 1 : 25))); do
+    run "$function:$nth"
+    runs=$((runs + 1))
+    problem=""
+    if [ "$status" -ne 0 ] && [ "$status" -ne 255 ]; then
+      problem="exit status $status"
+    elif [[ "$report" != *"live after WinMain: $clean"* ]]; then
+      case "$function" in
+        DeleteDC | DeleteObject | DestroyWindow | *::Release) ;;
+        *) problem="left behind: $(grep -o 'windows=.*' <<<"$report" || echo 'no report')" ;;
+      esac
+    fi
+    if [ -n "$problem" ]; then
+      echo "$function:$nth: $problem" >&2
+      faults=$((faults + 1))
+    fi
+  done
+done < <(grep -oE '^[A-Za-z0-9:]+\(' trace.txt | tr -d '(' | sort | uniq -c)
+
+echo "failure sweep: $runs runs, $faults faults"
+[ "$faults" -eq 0 ]
