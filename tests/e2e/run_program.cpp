@@ -1,42 +1,14 @@
-// The subprocess, PNG and bitmap plumbing of the end-to-end tests.
+// The PNG and bitmap reading of the end-to-end tests, and their runs.
 #include "e2e/run_program.h"
 
-#include <fcntl.h>
-#include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <regex>
-#include <sstream>
-#include <thread>
+
+#include "support/png_image.h"
 
 namespace e2e {
 namespace {
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Capture names in the script become paths inside the run's own folder.
-std::string WithCapturePaths(const std::string& script, const std::filesystem::path& folder) {
-    static const std::regex capture(R"(^(\s*\d+\s+capture\s+)(\S+)\s*$)");
-    std::istringstream lines(script);
-    std::string out, line;
-    std::smatch match;
-    while (std::getline(lines, line)) {
-        if (std::regex_match(line, match, capture) && match[2].str().find('/') == std::string::npos) {
-            line = match[1].str() + (folder / match[2].str()).string();
-        }
-        out += line + "\n";
-    }
-    return out;
-}
+using test_support::ReadWholeFile;
 
 uint32_t Le32(const std::string& data, size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(data[at])) |
@@ -48,19 +20,15 @@ uint32_t Le32(const std::string& data, size_t at) {
 }  // namespace
 
 Image ReadPng(const std::filesystem::path& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
+    test_support::RgbImage rgb;
+    std::string error;
     Image image;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return image;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.pixels.resize(rgb.size() / 3);
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-        image.pixels[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 | static_cast<uint32_t>(rgb[3 * i + 1]) << 8 |
-                          rgb[3 * i + 2];
+    if (!test_support::ReadPng(path.string(), &rgb, &error)) return image;
+    image.width = rgb.width;
+    image.height = rgb.height;
+    image.pixels.resize(static_cast<size_t>(rgb.width) * rgb.height);
+    for (int y = 0; y < rgb.height; ++y) {
+        for (int x = 0; x < rgb.width; ++x) image.pixels[static_cast<size_t>(y) * rgb.width + x] = rgb.At(x, y);
     }
     return image;
 }
@@ -95,53 +63,11 @@ Image ReadBmp(const std::filesystem::path& path) {
     return image;
 }
 
-ScriptedRun::ScriptedRun() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvanel-e2e-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-}
-
-ScriptedRun::~ScriptedRun() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
-
 RunResult ScriptedRun::Run(const std::string& script,
                            const std::vector<std::pair<std::string, std::string>>& environment) {
-    std::ofstream(ScriptPath()) << WithCapturePaths(script, folder_);
-    const std::filesystem::path errorPath = folder_ / "stderr.txt";
-    RunResult result;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(CORVANEL_RUN_DIR) != 0) ::_exit(127);
-        ::unsetenv("CORVANEL_FAIL");
-        ::unsetenv("CORVANEL_SCREEN");
-        ::unsetenv("CORVANEL_TRACE");
-        ::setenv("CORVANEL_VIDEO", "headless", 1);
-        ::setenv("CORVANEL_INPUT", ScriptPath().c_str(), 1);
-        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-        const int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(err, 2);
-        ::dup2(null, 1);
-        ::dup2(null, 0);
-        ::execl(CORVANEL_EXE, CORVANEL_EXE, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    if (child < 0) return result;
     // The virtual clock makes every run short; a minute means a hang.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.errorOutput = ReadWholeFile(errorPath);
-    return result;
+    return run_.Run(CORVANEL_EXE, CORVANEL_RUN_DIR, script, {environment.begin(), environment.end()},
+                    std::chrono::seconds(60));
 }
 
 }  // namespace e2e

@@ -8,12 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "support/headless_run.h"
+
 namespace e2e {
 
-struct RunResult {
-    int exitStatus = -1;  // the process's exit status, or -1 when it did not exit normally
-    std::string errorOutput;
-};
+using RunResult = test_support::HeadlessOutcome;
 
 // Pixels as 0xRRGGBB, top row first.
 struct Image {
@@ -32,23 +31,22 @@ Image ReadPng(const std::filesystem::path& path);
 Image ReadBmp(const std::filesystem::path& path);
 
 // One scripted run in a temporary folder of its own.
+// One scripted run of the program in its run folder; captures go to a
+// temporary folder of the run's own.
 class ScriptedRun {
 public:
-    ScriptedRun();
-    ~ScriptedRun();
-    ScriptedRun(const ScriptedRun&) = delete;
-    ScriptedRun& operator=(const ScriptedRun&) = delete;
+    ScriptedRun() : run_("e2e") {}
 
     // Script lines may name captures by bare file name; they land in Folder().
     RunResult Run(const std::string& script,
                   const std::vector<std::pair<std::string, std::string>>& environment = {});
-    Image Capture(const std::string& name) const { return ReadPng(folder_ / name); }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(folder_ / name); }
-    const std::filesystem::path& Folder() const { return folder_; }
-    std::filesystem::path ScriptPath() const { return folder_ / "input.txt"; }
+    Image Capture(const std::string& name) const { return ReadPng(run_.File(name)); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(run_.File(name)); }
+    const std::filesystem::path& Folder() const { return run_.Folder(); }
+    std::filesystem::path ScriptPath() const { return run_.ScriptPath(); }
 
 private:
-    std::filesystem::path folder_;
+    test_support::HeadlessRun run_;
 };
 
 }  // namespace e2e

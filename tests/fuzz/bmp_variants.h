@@ -3,7 +3,7 @@
 // and 32 bits, top-down rows, and every header from OS/2's to V5.
 #pragma once
 
-#include "bmp_writer.h"
+#include "support/bmp_writer.h"
 
 #include <cstdint>
 #include <vector>

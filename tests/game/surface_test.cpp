@@ -7,22 +7,38 @@
 
 #include <corvanel/platform_test.h>
 
-#include "bmp_writer.h"
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
 #include "display/display.h"
 #include "display/surface.h"
 #include "game_test_fixture.h"
+#include "support/bmp_writer.h"
 
 namespace {
 
 using game_test::BitmapFolder;
 using game_test::GameTest;
-using game_test::Rgb;
 using game_test::ScopedWorkingDirectory;
 
 constexpr int kTag = 7;  // blue value of every gradient pixel
 
 // Pixel (x, y) of a gradient surface is RGB(x, y, 7), so a misplaced copy shows.
 COLORREF Gradient(int x, int y) { return RGB(static_cast<BYTE>(x), static_cast<BYTE>(y), kTag); }
+
+// An uncompressed 24-bit file; colour(x, y) counts y from the top.
+void WriteBmp24(const std::filesystem::path& path, int width, int height,
+                const std::function<COLORREF(int, int)>& colour) {
+    bmp_test::BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.pixels = bmp_test::PackRows(width, height, 24, false, [&](int x, int y) {
+        const COLORREF c = colour(x, y);
+        return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+    });
+    ASSERT_TRUE(bmp_test::WriteFile(path.string(), bmp_test::WriteBmp(spec)));
+}
 
 int LiveDirectDrawObjects() { return plat::testing::CountLiveObjects().directDrawObjects; }
 
@@ -152,11 +168,11 @@ protected:
         SurfaceTest::SetUp();
         // A 100 x 30 picture: red on the left half, blue on the right, a black
         // (transparent) top row.
-        game_test::WriteBmp24(folder.Path() / "item.bmp", 100, 30, [](int x, int y) {
-            if (y == 0) return Rgb{0, 0, 0};
-            return x < 50 ? Rgb{200, 0, 0} : Rgb{0, 0, 200};
+        WriteBmp24(folder.Path() / "item.bmp", 100, 30, [](int x, int y) {
+            if (y == 0) return RGB(0, 0, 0);
+            return x < 50 ? RGB(200, 0, 0) : RGB(0, 0, 200);
         });
-        game_test::WriteBmp24(folder.Path() / "small.bmp", 8, 4, [](int, int) { return Rgb{0, 90, 0}; });
+        WriteBmp24(folder.Path() / "small.bmp", 8, 4, [](int, int) { return RGB(0, 90, 0); });
     }
     BitmapFolder folder{{"Title.bmp", "StartupMenu.bmp", "p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp",
                          "p4.bmp", "p5.bmp", "p6.bmp", "p7.bmp"}};

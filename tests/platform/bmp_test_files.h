@@ -1,7 +1,7 @@
 // Test files on disk for the bitmap reader: a fresh directory per test case.
 #pragma once
 
-#include "bmp_writer.h"
+#include "support/bmp_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Each of the ten bitmaps missing, cut short or smaller than the art in turn,
 // in the running program: the screens that exist and what the player sees,
 // and in every case a normal close with exit status 0 and nothing left over.
-#include "platform/bmp_writer.h"
+#include "support/bmp_writer.h"
 #include "reliability/game_run.h"
 #include "support/png_image.h"
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_run.h"
+
 namespace reliability {
 
 inline const char* const kBitmaps[] = {"Title.bmp", "StartupMenu.bmp", "p0.bmp", "p1.bmp", "p2.bmp",
@@ -36,18 +38,15 @@ struct RunOutcome {
 class GameRun {
 public:
     GameRun();  // a fresh folder with the run folder's ten bitmaps
-    ~GameRun();
-    GameRun(const GameRun&) = delete;
-    GameRun& operator=(const GameRun&) = delete;
 
-    std::filesystem::path File(const std::string& name) const { return folder_ / name; }
+    std::filesystem::path File(const std::string& name) const { return run_.File(name); }
 
     // Runs the program on `script` (the CORVANEL_INPUT format; captures may
     // name bare files, which land in this folder) with extra environment.
     RunOutcome Run(const std::string& script, const std::map<std::string, std::string>& environment = {});
 
 private:
-    std::filesystem::path folder_;
+    test_support::HeadlessRun run_;
 };
 
 // The window classes of the windows that existed when the frame was first
