@@ -10,27 +10,13 @@
 set -euo pipefail
 program="$(realpath "$1")"
 run_dir="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 folder="$(mktemp -d "${TMPDIR:-/tmp}/corvanel-sweep-XXXXXX")"
 trap 'rm -rf "$folder"' EXIT
 cp "$run_dir"/*.bmp "$folder"/
 cd "$folder"
-cat > tour.txt <<'TOUR'
-100 tap Down
-200 tap Up
-300 tap Return
-400 down Right
-900 down Up
-1000 up Up
-1400 up Right
-1500 tap Escape
-1600 tap Down
-1700 tap Return
-1900 tap Escape
-2000 tap Down
-2100 tap Down
-2200 tap Return
-TOUR
+cp "$here/full_tour.txt" tour.txt
 
 run() {  # run FAIL_SPEC -> sets status and report
   status=0

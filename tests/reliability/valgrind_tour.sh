@@ -12,27 +12,7 @@ screen="${4:-1024x768x32}"
 folder="$(mktemp -d "${TMPDIR:-/tmp}/corvanel-valgrind-XXXXXX")"
 trap 'rm -rf "$folder"' EXIT
 cp "$run_dir"/*.bmp "$folder"/
-cat > "$folder/tour.txt" <<'TOUR'
-100 tap Down
-200 tap Up
-300 tap Return
-# play: walk right, jump, walk left, then back to the title
-400 down Right
-900 down Up
-1000 up Up
-1400 up Right
-1500 down Left
-1900 up Left
-2000 tap Escape
-# high scores and back
-2100 tap Down
-2200 tap Return
-2400 tap Space
-2500 tap Escape
-# the exit item ends the program
-2600 tap Up
-2700 tap Return
-TOUR
+cp "$(dirname "${BASH_SOURCE[0]}")/full_tour.txt" "$folder/tour.txt"
 
 cd "$folder"
 status=0
