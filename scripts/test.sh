@@ -33,9 +33,9 @@ stage() {
 sanitizer_suite() {
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
-  # The real-window tests stay out: under LeakSanitizer the SDL build exits 1
-  # for allocations the X11 and SDL system libraries never free.
-  ctest --preset asan -j "$jobs" -E '^RealWindow\.'
+  # The preset's LeakSanitizer suppressions cover the one system library
+  # (libdbus, loaded by SDL) that never frees what it takes.
+  ctest --preset asan -j "$jobs"
 }
 
 # A minute of the bitmap reader's fuzzer (clang, libFuzzer); a crash fails.
