@@ -1,6 +1,6 @@
-// Writes the fuzzer's seed corpus: every valid variant of bmp_variants.h in a
-// file of its own, in the folder given.
-#include "bmp_variants.h"
+// Writes the fuzzer's seed corpus: every valid file of support/bmp_variants.h
+// in a file of its own, in the folder given.
+#include "support/bmp_variants.h"
 
 #include <cstdio>
 #include <string>
@@ -10,9 +10,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    for (const bmp_variants::NamedBmp& variant : bmp_variants::ValidVariants()) {
-        const std::string path = std::string(argv[1]) + "/" + variant.name + ".bmp";
-        if (!bmp_test::WriteFile(path, bmp_test::WriteBmp(variant.spec))) {
+    for (const auto& [name, spec] : bmp_variants::ValidFiles()) {
+        const std::string path = std::string(argv[1]) + "/" + name + ".bmp";
+        if (!bmp_test::WriteFile(path, bmp_test::WriteBmp(spec))) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }

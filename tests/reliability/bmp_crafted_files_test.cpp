@@ -2,8 +2,8 @@
 // every valid variant, sizes that are negative or wrap 32-bit arithmetic,
 // palettes and runs that reach too far, and paths that are not files. Each
 // gives null at once.
-#include "fuzz/bmp_variants.h"
 #include "gdi/bmp_decoder.h"
+#include "support/bmp_variants.h"
 
 #include "bmp_test_files.h"
 
@@ -26,15 +26,15 @@ using bmp_test::BmpSpec;
 // Every header boundary and every byte between: no proper prefix of a valid
 // file is a picture.
 TEST(BmpCutShort, NoPrefixOfAnyVariantDecodes) {
-    for (const bmp_variants::NamedBmp& variant : bmp_variants::ValidVariants()) {
-        const std::vector<uint8_t> whole = bmp_test::WriteBmp(variant.spec);
+    for (const auto& [name, spec] : bmp_variants::ValidFiles()) {
+        const std::vector<uint8_t> whole = bmp_test::WriteBmp(spec);
         std::string problem;
-        ASSERT_TRUE(plat::gdi::DecodeBmp(whole, &problem).Valid()) << variant.name << ": " << problem;
+        ASSERT_TRUE(plat::gdi::DecodeBmp(whole, &problem).Valid()) << name << ": " << problem;
         for (size_t size = 0; size < whole.size(); ++size) {
             const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(size));
             problem.clear();
-            EXPECT_FALSE(plat::gdi::DecodeBmp(cut, &problem).Valid()) << variant.name << " cut to " << size;
-            EXPECT_FALSE(problem.empty()) << variant.name << " cut to " << size;
+            EXPECT_FALSE(plat::gdi::DecodeBmp(cut, &problem).Valid()) << name << " cut to " << size;
+            EXPECT_FALSE(problem.empty()) << name << " cut to " << size;
         }
     }
 }
