@@ -31,7 +31,7 @@ TraceSink& Sink() {
     return *sink;
 }
 
-using ResetList = std::vector<std::pair<int, std::function<void()>>>;
+using ResetList = std::vector<std::pair<ResetOrder, std::function<void()>>>;
 ResetList& Resets() {
     static ResetList* const resets = new ResetList;
     return *resets;
@@ -95,7 +95,7 @@ void TraceLine(const std::string& line) {
 
 void SetTraceSink(std::function<void(const std::string&)> sink) { Sink() = std::move(sink); }
 
-void RegisterReset(int order, std::function<void()> reset) {
+void RegisterReset(ResetOrder order, std::function<void()> reset) {
     Resets().emplace_back(order, std::move(reset));
 }
 

@@ -2,6 +2,8 @@
 // messages, and counts of live platform objects. Game code never uses these.
 #pragma once
 
+#include "core/service_order.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,9 +30,10 @@ bool TraceEnabled();
 void TraceLine(const std::string& line);
 void SetTraceSink(std::function<void(const std::string&)> sink);
 
-// Each service registers how to drop all of its state; tests call ResetAll
-// between cases so that every case starts on a fresh platform.
-void RegisterReset(int order, std::function<void()> reset);
+// Each service registers how to drop all of its state, at its place in
+// ResetOrder; tests call ResetAll between cases so that every case starts on
+// a fresh platform.
+void RegisterReset(ResetOrder order, std::function<void()> reset);
 void ResetAll();
 
 // Reads the hooks the environment asks for (CORVANEL_FAIL, CORVANEL_TRACE).

@@ -14,7 +14,7 @@ VirtualScreen& VirtualScreen::Get() {
 
 VirtualScreen::VirtualScreen() {
     SetMode(initialWidth_, initialHeight_, initialBits_);
-    RegisterReset(90, [] {
+    RegisterReset(ResetOrder::VirtualScreen, [] {
         VirtualScreen& s = Get();
         s.SetMode(s.initialWidth_, s.initialHeight_, s.initialBits_);
     });

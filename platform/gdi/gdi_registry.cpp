@@ -44,7 +44,7 @@ GdiRegistry::GdiRegistry() : dcs_(kDcTag), objects_(kObjectTag), stock_(kStockTa
     addStock(DEFAULT_GUI_FONT, GdiObject{Font{}, true, 0});
     defaultBitmap_ = stock_.Add(std::make_unique<GdiObject>(
         GdiObject{Bitmap{PixelStorage(PixelFormat::Xrgb8888, 1, 1)}, true, 0}));
-    RegisterReset(50, [] { Get().Reset(); });
+    RegisterReset(ResetOrder::Gdi, [] { Get().Reset(); });
 }
 
 HDC GdiRegistry::AddDC(std::unique_ptr<DeviceContext> dc) {

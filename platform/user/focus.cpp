@@ -15,7 +15,7 @@ FocusState& FocusState::Get() {
 }
 
 FocusState::FocusState() {
-    RegisterReset(11, [] { Get().Clear(); });
+    RegisterReset(ResetOrder::Focus, [] { Get().Clear(); });
 }
 
 void FocusState::Clear() {

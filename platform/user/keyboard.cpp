@@ -13,7 +13,7 @@ KeyboardState& KeyboardState::Get() {
 }
 
 KeyboardState::KeyboardState() {
-    RegisterReset(12, [] { Get().Clear(); });
+    RegisterReset(ResetOrder::Keyboard, [] { Get().Clear(); });
 }
 
 bool KeyboardState::Held(int virtualKey) const {

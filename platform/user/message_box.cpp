@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::pair<std::string, std::string>>& Shown() {
     static std::vector<std::pair<std::string, std::string>>* shown = [] {
-        RegisterReset(14, [] { Shown().clear(); });
+        RegisterReset(ResetOrder::MessageBoxes, [] { Shown().clear(); });
         return new std::vector<std::pair<std::string, std::string>>();
     }();
     return *shown;

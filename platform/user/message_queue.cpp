@@ -64,7 +64,7 @@ MessageQueue& MessageQueue::Get() {
 }
 
 MessageQueue::MessageQueue() {
-    RegisterReset(15, [] { Get().Clear(); });
+    RegisterReset(ResetOrder::MessageQueue, [] { Get().Clear(); });
 }
 
 void MessageQueue::Clear() {

@@ -26,7 +26,7 @@ TimerList& TimerList::Get() {
 }
 
 TimerList::TimerList() {
-    RegisterReset(13, [] { Get().Clear(); });
+    RegisterReset(ResetOrder::Timers, [] { Get().Clear(); });
 }
 
 void TimerList::Clear() {

@@ -18,7 +18,7 @@ WindowClassRegistry& WindowClassRegistry::Get() {
 }
 
 WindowClassRegistry::WindowClassRegistry() {
-    RegisterReset(20, [] { Get().Clear(); });
+    RegisterReset(ResetOrder::WindowClasses, [] { Get().Clear(); });
 }
 
 std::string WindowClassRegistry::Key(const std::string& name) {

@@ -25,7 +25,7 @@ WindowTable& WindowTable::Get() {
 }
 
 WindowTable::WindowTable() : windows_(kWindowTag) {
-    RegisterReset(10, [] { Get().Clear(); });
+    RegisterReset(ResetOrder::Windows, [] { Get().Clear(); });
 }
 
 Window* WindowTable::Find(HWND hwnd) const { return hwnd ? windows_.Find(hwnd) : nullptr; }
