@@ -66,12 +66,12 @@ void ClearFailures() {
     Plan().callsSeen.clear();
 }
 
-bool ParseFailSpec(const std::string& spec, std::string* error) {
+bool ParseFailureList(const std::string& list, std::string* error) {
     size_t start = 0;
-    while (start <= spec.size()) {
-        size_t end = spec.find(',', start);
-        if (end == std::string::npos) end = spec.size();
-        std::string item = spec.substr(start, end - start);
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        std::string item = list.substr(start, end - start);
         if (!item.empty()) {
             size_t colon = item.rfind(':');
             char* rest = nullptr;
@@ -108,8 +108,8 @@ void ResetAll() {
 }
 
 bool ConfigureFromEnvironment(std::string* error) {
-    if (const char* spec = std::getenv("CORVANEL_FAIL")) {
-        if (!ParseFailSpec(spec, error)) return false;
+    if (const char* list = std::getenv("CORVANEL_FAIL")) {
+        if (!ParseFailureList(list, error)) return false;
     }
     if (const char* path = std::getenv("CORVANEL_TRACE")) {
         std::shared_ptr<FILE> file(std::fopen(path, "w"), [](FILE* f) {

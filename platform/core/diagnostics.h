@@ -22,8 +22,9 @@ int LiveCount(LiveKind kind);
 bool ShouldFail(const char* function);
 void FailNthCall(const std::string& function, int nth);
 void ClearFailures();
-// Parses a CORVANEL_FAIL value; false with a reason when malformed.
-bool ParseFailSpec(const std::string& spec, std::string* error);
+// Plans the failures a CORVANEL_FAIL value lists ("Function:N,...");
+// false with a reason when malformed.
+bool ParseFailureList(const std::string& list, std::string* error);
 
 // Trace of platform calls and delivered messages, one line each.
 bool TraceEnabled();
