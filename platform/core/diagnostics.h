@@ -17,8 +17,8 @@ void CountLive(LiveKind kind, int delta);
 int LiveCount(LiveKind kind);
 
 // True when this call of the named platform function is one a test asked to
-// fail (from CORVANEL_FAIL="Name:N,..." or FailNthCall). Every failable entry
-// point asks once per call, before doing anything.
+// fail (from CORVANEL_FAIL="Name:N,..." or FailNthCall). plat::Call asks once
+// per call of a failable entry point, before doing anything.
 bool ShouldFail(const char* function);
 void FailNthCall(const std::string& function, int nth);
 void ClearFailures();

@@ -211,7 +211,7 @@ HRESULT Device::NewOffScreen(const DDSURFACEDESC& desc, Surface** made) {
 
 HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* device, IUnknown* outer) {
     if (device) *device = nullptr;
-    return plat::ddraw::Call("DirectDrawCreate", plat::ddraw::Args(driver, device, outer), [&]() -> HRESULT {
+    return plat::ddraw::Call("DirectDrawCreate", plat::Args(driver, device, outer), [&]() -> HRESULT {
         if (!device) return DDERR_INVALIDPARAMS;
         if (driver || outer) return DDERR_INVALIDPARAMS;
         std::string reason;

@@ -2,70 +2,20 @@
 // count, and the way each method call is failed on request and traced.
 #pragma once
 
-#include "core/diagnostics.h"
+#include "core/api_call.h"
 
 #include <ddraw.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <string>
-#include <type_traits>
+#include <utility>
 
 namespace plat::ddraw {
 
-namespace trace_detail {
-
-template <typename T>
-std::string Format(const T& value) {
-    if constexpr (std::is_pointer_v<T>) {
-        if (!value) return "NULL";
-        char text[64];
-        if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, RECT>) {
-            std::snprintf(text, sizeof text, "{%d, %d, %d, %d}", static_cast<int>(value->left),
-                          static_cast<int>(value->top), static_cast<int>(value->right), static_cast<int>(value->bottom));
-        } else {
-            std::snprintf(text, sizeof text, "%#llx",
-                          static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
-        }
-        return text;
-    } else {
-        return std::to_string(value);
-    }
-}
-
-inline std::string Hex(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(result));
-    return text;
-}
-
-}  // namespace trace_detail
-
-// A method's arguments, written out only when a trace line needs them.
-template <typename... Values>
-auto Args(const Values&... values) {
-    return [=] {
-        std::string text;
-        ((text += text.empty() ? "" : ", ", text += trace_detail::Format(values)), ...);
-        return text;
-    };
-}
-
-// Runs one method: an injected failure stands in for the body, and the call
-// goes to the trace as "Method(arguments) = result", as the other services
-// write theirs.
+// Runs one method through plat::Call: an injected failure answers
+// DDERR_GENERIC, and the result is traced in hex.
 template <typename Arguments, typename Body>
 HRESULT Call(const char* method, const Arguments& arguments, Body&& body) {
-    const HRESULT result = ShouldFail(method) ? DDERR_GENERIC : body();
-    if (TraceEnabled()) {
-        std::string line = method;
-        line += '(';
-        line += arguments();
-        line += ") = ";
-        line += trace_detail::Hex(result);
-        TraceLine(line);
-    }
-    return result;
+    return plat::Call(method, trace::HResult(DDERR_GENERIC), arguments, std::forward<Body>(body)).value;
 }
 
 // A reference-counted object behind one interface. Created with one
@@ -90,13 +40,13 @@ public:
 
     ULONG AddRef() override {
         ++references_;
-        Trace("AddRef");
+        TraceCount("AddRef");
         return references_;
     }
 
     ULONG Release() override {
         const ULONG left = --references_;
-        Trace("Release");
+        TraceCount("Release");
         if (left == 0) delete this;
         return left;
     }
@@ -116,14 +66,10 @@ private:
         return true;
     }
 
-    void Trace(const char* method) const {
+    // Reference counting cannot fail; its "ref" lines are not taken for calls that can.
+    void TraceCount(const char* method) const {
         if (TraceEnabled()) {
-            std::string line = interfaceName_;
-            line += "::";
-            line += method;
-            line += "() = ";
-            line += std::to_string(references_);
-            TraceLine(line);
+            TraceLine(std::string("ref ") + interfaceName_ + "::" + method + " = " + std::to_string(references_));
         }
     }
 

@@ -1,7 +1,7 @@
 // BitBlt: block copies between device contexts, and the two fills that need
 // no source.
+#include "core/api_call.h"
 #include "gdi/gdi_registry.h"
-#include "gdi/gdi_trace.h"
 
 #include <windows.h>
 
@@ -59,21 +59,19 @@ void Copy(const DrawTarget& dst, int x, int y, int width, int height, const Draw
 // Zero or negative sizes copy nothing and succeed: there is nothing to do,
 // and nothing is wrong with the contexts.
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
-    BOOL ok = FALSE;
-    DrawTarget dst, source;
-    if (!plat::ShouldFail("BitBlt") && FindWithTarget(dest, &dst)) {
+    return plat::Call("BitBlt", FALSE, plat::Args(dest, x, y, width, height, src, srcX, srcY, rop), [&] {
+        DrawTarget dst, source;
+        if (!FindWithTarget(dest, &dst)) return FALSE;
         const bool empty = width <= 0 || height <= 0;
         if (rop == BLACKNESS || rop == WHITENESS) {
-            ok = TRUE;
             const COLORREF color = rop == BLACKNESS ? RGB(0, 0, 0) : RGB(255, 255, 255);
             if (!empty) {
                 dst.Fill(plat::gdi::ClampedRect(x, y, int64_t(x) + width, int64_t(y) + height), dst.Encode(color));
             }
-        } else if (rop == SRCCOPY && FindWithTarget(src, &source)) {
-            ok = TRUE;
-            if (!empty) Copy(dst, x, y, width, height, source, srcX, srcY);
+            return TRUE;
         }
-    }
-    plat::gdi::Trace("BitBlt", ok, dest, x, y, width, height, src, srcX, srcY, rop);
-    return ok;
+        if (rop != SRCCOPY || !FindWithTarget(src, &source)) return FALSE;
+        if (!empty) Copy(dst, x, y, width, height, source, srcX, srcY);
+        return TRUE;
+    });
 }

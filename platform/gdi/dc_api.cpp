@@ -1,13 +1,14 @@
 // Device-context entry points: making and ending contexts, selection, colours
 // and modes, and the contexts lent to the window manager and DirectDraw.
+#include "core/api_call.h"
 #include "gdi/gdi_registry.h"
 #include "gdi/gdi_services.h"
-#include "gdi/gdi_trace.h"
 #include "user/window_services.h"
 
 #include <windows.h>
 
 #include <memory>
+#include <utility>
 
 using plat::gdi::DeviceContext;
 using plat::gdi::GdiRegistry;
@@ -35,78 +36,71 @@ bool ReleaseLentDC(HDC dc) {
 }  // namespace plat::gdi
 
 HDC WINAPI CreateCompatibleDC(HDC dc) {
-    HDC memory = nullptr;
-    GdiRegistry& gdi = GdiRegistry::Get();
-    if (!plat::ShouldFail("CreateCompatibleDC") && (!dc || gdi.FindDC(dc))) {
-        memory = gdi.AddDC(std::make_unique<plat::gdi::MemoryDC>());
-    }
-    plat::gdi::Trace("CreateCompatibleDC", memory, dc);
-    return memory;
+    return plat::Call("CreateCompatibleDC", HDC{}, plat::Args(dc), [&]() -> HDC {
+        GdiRegistry& gdi = GdiRegistry::Get();
+        if (dc && !gdi.FindDC(dc)) return nullptr;
+        return gdi.AddDC(std::make_unique<plat::gdi::MemoryDC>());
+    });
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {
-    GdiRegistry& gdi = GdiRegistry::Get();
-    const DeviceContext* context = plat::ShouldFail("DeleteDC") ? nullptr : gdi.FindDC(dc);
-    // Contexts lent by GetDC, BeginPaint or a surface go back the way they came.
-    BOOL ok = context && !context->Lent();
-    if (ok) gdi.RemoveDC(dc);
-    plat::gdi::Trace("DeleteDC", ok, dc);
-    return ok;
+    return plat::Call("DeleteDC", FALSE, plat::Args(dc), [&] {
+        GdiRegistry& gdi = GdiRegistry::Get();
+        const DeviceContext* context = gdi.FindDC(dc);
+        // Contexts lent by GetDC, BeginPaint or a surface go back the way they came.
+        const bool ok = context && !context->Lent();
+        if (ok) gdi.RemoveDC(dc);
+        return ok;
+    });
 }
 
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
-    GdiRegistry& gdi = GdiRegistry::Get();
-    DeviceContext* context = plat::ShouldFail("SelectObject") ? nullptr : gdi.FindDC(dc);
-    HGDIOBJ previous = context ? gdi.Select(*context, object) : nullptr;
-    plat::gdi::Trace("SelectObject", previous, dc, object);
-    return previous;
+    return plat::Call("SelectObject", HGDIOBJ{}, plat::Args(dc, object), [&]() -> HGDIOBJ {
+        GdiRegistry& gdi = GdiRegistry::Get();
+        DeviceContext* context = gdi.FindDC(dc);
+        return context ? gdi.Select(*context, object) : nullptr;
+    });
 }
 
 int WINAPI GetDeviceCaps(HDC dc, int index) {
-    int value = 0;
-    const DeviceContext* context = plat::ShouldFail("GetDeviceCaps") ? nullptr : GdiRegistry::Get().FindDC(dc);
-    plat::gdi::DrawTarget target;
-    if (context && context->Target(&target)) {
+    return plat::Call("GetDeviceCaps", 0, plat::Args(dc, index), [&] {
+        const DeviceContext* context = GdiRegistry::Get().FindDC(dc);
+        plat::gdi::DrawTarget target;
+        if (!context || !context->Target(&target)) return 0;
         switch (index) {
-            case HORZRES: value = target.View().width; break;
-            case VERTRES: value = target.View().height; break;
-            case BITSPIXEL: value = context->BitsPerPixel(); break;
-            default: break;
+            case HORZRES: return target.View().width;
+            case VERTRES: return target.View().height;
+            case BITSPIXEL: return context->BitsPerPixel();
+            default: return 0;
         }
-    }
-    plat::gdi::Trace("GetDeviceCaps", value, dc, index);
-    return value;
+    });
 }
 
+namespace {
+
+// SetTextColor, SetBkColor and SetBkMode: one setting of the context
+// replaced, the old value answered.
+template <typename Value>
+Value ReplaceSetting(const char* function, Value failure, HDC dc, Value value, Value plat::gdi::DcState::*setting,
+                     bool valid = true) {
+    return plat::Call(function, failure, plat::Args(dc, value), [&] {
+        DeviceContext* context = GdiRegistry::Get().FindDC(dc);
+        if (!context || !valid) return failure;
+        return std::exchange(context->state.*setting, value);
+    });
+}
+
+}  // namespace
+
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
-    DeviceContext* context = plat::ShouldFail("SetTextColor") ? nullptr : GdiRegistry::Get().FindDC(dc);
-    COLORREF previous = CLR_INVALID;
-    if (context) {
-        previous = context->state.textColor;
-        context->state.textColor = color;
-    }
-    plat::gdi::Trace("SetTextColor", previous, dc, color);
-    return previous;
+    return ReplaceSetting("SetTextColor", CLR_INVALID, dc, color, &plat::gdi::DcState::textColor);
 }
 
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
-    DeviceContext* context = plat::ShouldFail("SetBkColor") ? nullptr : GdiRegistry::Get().FindDC(dc);
-    COLORREF previous = CLR_INVALID;
-    if (context) {
-        previous = context->state.backgroundColor;
-        context->state.backgroundColor = color;
-    }
-    plat::gdi::Trace("SetBkColor", previous, dc, color);
-    return previous;
+    return ReplaceSetting("SetBkColor", CLR_INVALID, dc, color, &plat::gdi::DcState::backgroundColor);
 }
 
 int WINAPI SetBkMode(HDC dc, int mode) {
-    DeviceContext* context = plat::ShouldFail("SetBkMode") ? nullptr : GdiRegistry::Get().FindDC(dc);
-    int previous = 0;
-    if (context && (mode == TRANSPARENT || mode == OPAQUE)) {
-        previous = context->state.backgroundMode;
-        context->state.backgroundMode = mode;
-    }
-    plat::gdi::Trace("SetBkMode", previous, dc, mode);
-    return previous;
+    return ReplaceSetting("SetBkMode", 0, dc, mode, &plat::gdi::DcState::backgroundMode,
+                          mode == TRANSPARENT || mode == OPAQUE);
 }

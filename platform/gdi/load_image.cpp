@@ -1,13 +1,12 @@
 // LoadImageA: Windows bitmap files read from a path into GDI bitmaps.
+#include "core/api_call.h"
 #include "gdi/bmp_decoder.h"
 #include "gdi/gdi_registry.h"
-#include "gdi/gdi_trace.h"
 #include "gdi/regular_file.h"
 
 #include <windows.h>
 
 #include <cstdio>
-#include <string_view>
 #include <utility>
 
 namespace {
@@ -33,13 +32,11 @@ HBITMAP LoadBitmapFile(LPCSTR path) {
 // Only bitmap files at their own size are offered; resources and icons are
 // the window manager's (LoadIconA).
 HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
-    HANDLE image = nullptr;
-    if (!plat::ShouldFail("LoadImageA") && !instance && name && !IS_INTRESOURCE(name) && type == IMAGE_BITMAP &&
-        (flags & LR_LOADFROMFILE) && cx == 0 && cy == 0) {
-        image = LoadBitmapFile(name);
-    }
-    plat::gdi::Trace("LoadImageA", image, instance,
-                     name && !IS_INTRESOURCE(name) ? std::string_view(name) : std::string_view(), type, cx, cy,
-                     flags);
-    return image;
+    return plat::Call("LoadImageA", HANDLE{}, plat::Args(instance, name, type, cx, cy, flags), [&]() -> HANDLE {
+        if (instance || !name || IS_INTRESOURCE(name) || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) ||
+            cx != 0 || cy != 0) {
+            return nullptr;
+        }
+        return LoadBitmapFile(name);
+    });
 }

@@ -1,7 +1,7 @@
 // GDI object entry points: stock objects, brushes, pens, bitmaps, deletion
 // and GetObjectA.
+#include "core/api_call.h"
 #include "gdi/gdi_registry.h"
-#include "gdi/gdi_trace.h"
 
 #include <windows.h>
 
@@ -20,75 +20,57 @@ HBITMAP DefaultBitmap() { return GdiRegistry::Get().DefaultBitmap(); }
 }  // namespace plat::gdi
 
 HGDIOBJ WINAPI GetStockObject(int index) {
-    HGDIOBJ object = plat::ShouldFail("GetStockObject") ? nullptr : GdiRegistry::Get().Stock(index);
-    plat::gdi::Trace("GetStockObject", object, index);
-    return object;
+    return plat::Call("GetStockObject", HGDIOBJ{}, plat::Args(index), [&] { return GdiRegistry::Get().Stock(index); });
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-    HBRUSH brush = nullptr;
-    if (!plat::ShouldFail("CreateSolidBrush")) {
-        brush = static_cast<HBRUSH>(GdiRegistry::Get().AddObject(GdiObject{Brush{color, false}}));
-    }
-    plat::gdi::Trace("CreateSolidBrush", brush, color);
-    return brush;
+    return plat::Call("CreateSolidBrush", HBRUSH{}, plat::Args(color), [&] {
+        return static_cast<HBRUSH>(GdiRegistry::Get().AddObject(GdiObject{Brush{color, false}}));
+    });
 }
 
 HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
-    HPEN pen = nullptr;
-    // Width 0 is the one-pixel pen, as on Windows; other styles are not offered.
-    if (!plat::ShouldFail("CreatePen") && (style == PS_SOLID || style == PS_NULL) && width >= 0) {
-        pen = static_cast<HPEN>(
-            GdiRegistry::Get().AddObject(GdiObject{Pen{style, width == 0 ? 1 : width, color}}));
-    }
-    plat::gdi::Trace("CreatePen", pen, style, width, color);
-    return pen;
+    return plat::Call("CreatePen", HPEN{}, plat::Args(style, width, color), [&]() -> HPEN {
+        // Width 0 is the one-pixel pen, as on Windows; other styles are not offered.
+        if ((style != PS_SOLID && style != PS_NULL) || width < 0) return nullptr;
+        return static_cast<HPEN>(GdiRegistry::Get().AddObject(GdiObject{Pen{style, width == 0 ? 1 : width, color}}));
+    });
 }
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
-    HBITMAP bitmap = nullptr;
-    GdiRegistry& gdi = GdiRegistry::Get();
-    if (!plat::ShouldFail("CreateCompatibleBitmap") && gdi.FindDC(dc) && width >= 0 && height >= 0) {
-        if (width == 0 || height == 0) {
-            // As on Windows: an empty size gives the 1 x 1 default bitmap.
-            bitmap = gdi.DefaultBitmap();
-        } else {
-            plat::PixelStorage pixels(plat::PixelFormat::Xrgb8888, width, height);
-            if (pixels.Valid()) {
-                bitmap = static_cast<HBITMAP>(gdi.AddObject(GdiObject{Bitmap{std::move(pixels)}}));
-            }
-        }
-    }
-    plat::gdi::Trace("CreateCompatibleBitmap", bitmap, dc, width, height);
-    return bitmap;
+    return plat::Call("CreateCompatibleBitmap", HBITMAP{}, plat::Args(dc, width, height), [&]() -> HBITMAP {
+        GdiRegistry& gdi = GdiRegistry::Get();
+        if (!gdi.FindDC(dc) || width < 0 || height < 0) return nullptr;
+        // As on Windows: an empty size gives the 1 x 1 default bitmap.
+        if (width == 0 || height == 0) return gdi.DefaultBitmap();
+        plat::PixelStorage pixels(plat::PixelFormat::Xrgb8888, width, height);
+        if (!pixels.Valid()) return nullptr;
+        return static_cast<HBITMAP>(gdi.AddObject(GdiObject{Bitmap{std::move(pixels)}}));
+    });
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
-    BOOL ok = !plat::ShouldFail("DeleteObject") && GdiRegistry::Get().DeleteObject(object);
-    plat::gdi::Trace("DeleteObject", ok, object);
-    return ok;
+    return plat::Call("DeleteObject", FALSE, plat::Args(object),
+                      [&] { return GdiRegistry::Get().DeleteObject(object); });
 }
 
 int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
-    int written = 0;
-    const GdiObject* found = plat::ShouldFail("GetObjectA") ? nullptr : GdiRegistry::Get().FindObject(object);
-    if (const Bitmap* bitmap = found ? found->As<Bitmap>() : nullptr) {
-        if (!out) {
-            // As on Windows: a null buffer asks for the size needed.
-            written = sizeof(BITMAP);
-        } else if (size >= static_cast<int>(sizeof(BITMAP))) {
-            BITMAP info{};
-            info.bmType = 0;
-            info.bmWidth = bitmap->pixels.Width();
-            info.bmHeight = bitmap->pixels.Height();
-            info.bmWidthBytes = static_cast<LONG>(bitmap->pixels.Pitch());
-            info.bmPlanes = 1;
-            info.bmBitsPixel = 32;
-            info.bmBits = nullptr;
-            std::memcpy(out, &info, sizeof info);
-            written = sizeof(BITMAP);
-        }
-    }
-    plat::gdi::Trace("GetObjectA", written, object, size, out);
-    return written;
+    return plat::Call("GetObjectA", 0, plat::Args(object, size, out), [&]() -> int {
+        const GdiObject* found = GdiRegistry::Get().FindObject(object);
+        const Bitmap* bitmap = found ? found->As<Bitmap>() : nullptr;
+        if (!bitmap) return 0;
+        // As on Windows: a null buffer asks for the size needed.
+        if (!out) return sizeof(BITMAP);
+        if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+        BITMAP info{};
+        info.bmType = 0;
+        info.bmWidth = bitmap->pixels.Width();
+        info.bmHeight = bitmap->pixels.Height();
+        info.bmWidthBytes = static_cast<LONG>(bitmap->pixels.Pitch());
+        info.bmPlanes = 1;
+        info.bmBitsPixel = 32;
+        info.bmBits = nullptr;
+        std::memcpy(out, &info, sizeof info);
+        return sizeof(BITMAP);
+    });
 }

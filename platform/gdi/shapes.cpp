@@ -1,6 +1,6 @@
 // Rectangle, FillRect and single pixels.
+#include "core/api_call.h"
 #include "gdi/gdi_registry.h"
-#include "gdi/gdi_trace.h"
 
 #include <windows.h>
 
@@ -15,8 +15,7 @@ using plat::gdi::Pen;
 
 namespace {
 
-const DeviceContext* FindContext(const char* function, HDC dc, DrawTarget* target) {
-    if (plat::ShouldFail(function)) return nullptr;
+const DeviceContext* FindContext(HDC dc, DrawTarget* target) {
     const DeviceContext* context = GdiRegistry::Get().FindDC(dc);
     return context && context->Target(target) ? context : nullptr;
 }
@@ -37,9 +36,10 @@ void DrawFrame(const DrawTarget& target, int64_t l, int64_t t, int64_t r, int64_
 }  // namespace
 
 BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
-    DrawTarget target;
-    const DeviceContext* context = FindContext("Rectangle", dc, &target);
-    if (context) {
+    return plat::Call("Rectangle", FALSE, plat::Args(dc, left, top, right, bottom), [&] {
+        DrawTarget target;
+        const DeviceContext* context = FindContext(dc, &target);
+        if (!context) return FALSE;
         const GdiRegistry& gdi = GdiRegistry::Get();
         const Pen* pen = gdi.Find<Pen>(context->state.pen);
         const Brush* brush = gdi.Find<Brush>(context->state.brush);
@@ -55,45 +55,41 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
             }
             if (outlined) DrawFrame(target, l, t, r, b, *pen);
         }
-    }
-    plat::gdi::Trace("Rectangle", context != nullptr, dc, left, top, right, bottom);
-    return context != nullptr;
+        return TRUE;
+    });
 }
 
 int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brushHandle) {
-    DrawTarget target;
-    const DeviceContext* context = FindContext("FillRect", dc, &target);
-    const Brush* brush = GdiRegistry::Get().Find<Brush>(reinterpret_cast<uintptr_t>(brushHandle));
-    const bool ok = context && rect && brush;
-    if (ok && !brush->hollow) target.Fill(*rect, target.Encode(brush->color));
-    plat::gdi::Trace("FillRect", static_cast<int>(ok), dc, brushHandle);
-    return ok;
+    return plat::Call("FillRect", 0, plat::Args(dc, rect, brushHandle), [&] {
+        DrawTarget target;
+        const DeviceContext* context = FindContext(dc, &target);
+        const Brush* brush = GdiRegistry::Get().Find<Brush>(reinterpret_cast<uintptr_t>(brushHandle));
+        if (!context || !rect || !brush) return 0;
+        if (!brush->hollow) target.Fill(*rect, target.Encode(brush->color));
+        return 1;
+    });
 }
 
 COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
-    DrawTarget target;
-    COLORREF color = CLR_INVALID;
-    if (FindContext("GetPixel", dc, &target)) {
+    return plat::Call("GetPixel", CLR_INVALID, plat::Args(dc, x, y), [&] {
+        DrawTarget target;
+        if (!FindContext(dc, &target)) return CLR_INVALID;
         const RECT at = target.ToPixels(RECT{x, y, x, y});
-        if (target.Visible(at.left, at.top)) color = target.Decode(plat::ReadPixel(target.View(), at.left, at.top));
-    }
-    plat::gdi::Trace("GetPixel", color, dc, x, y);
-    return color;
+        if (!target.Visible(at.left, at.top)) return CLR_INVALID;
+        return target.Decode(plat::ReadPixel(target.View(), at.left, at.top));
+    });
 }
 
 COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color) {
-    DrawTarget target;
-    COLORREF set = CLR_INVALID;
-    if (FindContext("SetPixel", dc, &target)) {
+    return plat::Call("SetPixel", CLR_INVALID, plat::Args(dc, x, y, color), [&] {
+        DrawTarget target;
+        if (!FindContext(dc, &target)) return CLR_INVALID;
         const RECT at = target.ToPixels(RECT{x, y, x, y});
-        if (target.Visible(at.left, at.top)) {
-            const uint32_t pixel = target.Encode(color);
-            plat::WritePixel(target.View(), at.left, at.top, pixel);
-            target.Changed(RECT{at.left, at.top, at.left + 1, at.top + 1});
-            // The colour that was actually set: the nearest one on a palette.
-            set = target.Decode(pixel);
-        }
-    }
-    plat::gdi::Trace("SetPixel", set, dc, x, y, color);
-    return set;
+        if (!target.Visible(at.left, at.top)) return CLR_INVALID;
+        const uint32_t pixel = target.Encode(color);
+        plat::WritePixel(target.View(), at.left, at.top, pixel);
+        target.Changed(RECT{at.left, at.top, at.left + 1, at.top + 1});
+        // The colour that was actually set: the nearest one on a palette.
+        return target.Decode(pixel);
+    });
 }

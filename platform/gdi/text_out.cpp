@@ -1,6 +1,6 @@
 // TextOutA and GetTextExtentPoint32A in the system font.
+#include "core/api_call.h"
 #include "gdi/gdi_registry.h"
-#include "gdi/gdi_trace.h"
 #include "gdi/system_font.h"
 
 #include <windows.h>
@@ -40,13 +40,13 @@ void DrawGlyph(const DrawTarget& target, const Glyph& glyph, int64_t penX, int64
 }  // namespace
 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
-    BOOL ok = FALSE;
-    DrawTarget target;
-    const DeviceContext* context = plat::ShouldFail("TextOutA") ? nullptr : GdiRegistry::Get().FindDC(dc);
-    if (context && length == 0) {
-        ok = TRUE;
-    } else if (context && text && length > 0 && SystemFont::Get().Available() && context->Target(&target)) {
-        ok = TRUE;
+    return plat::Call("TextOutA", FALSE, plat::Args(dc, x, y, Shown(text, length), length), [&] {
+        DrawTarget target;
+        const DeviceContext* context = GdiRegistry::Get().FindDC(dc);
+        if (context && length == 0) return TRUE;
+        if (!context || !text || length < 0 || !SystemFont::Get().Available() || !context->Target(&target)) {
+            return FALSE;
+        }
         SystemFont& font = SystemFont::Get();
         const DcState& state = context->state;
         // The whole background first, so no cell covers its neighbour's overhang.
@@ -63,21 +63,19 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
             DrawGlyph(target, glyph, penX, baselineY, ink);
             penX += glyph.advance;
         }
-    }
-    plat::gdi::Trace("TextOutA", ok, dc, x, y, Shown(text, length), length);
-    return ok;
+        return TRUE;
+    });
 }
 
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
-    BOOL ok = FALSE;
-    const DeviceContext* context =
-        plat::ShouldFail("GetTextExtentPoint32A") ? nullptr : GdiRegistry::Get().FindDC(dc);
-    if (context && size && length >= 0 && (text || length == 0) && SystemFont::Get().Available()) {
+    return plat::Call("GetTextExtentPoint32A", FALSE, plat::Args(dc, Shown(text, length), length), [&] {
+        const DeviceContext* context = GdiRegistry::Get().FindDC(dc);
+        if (!context || !size || length < 0 || (!text && length != 0) || !SystemFont::Get().Available()) {
+            return FALSE;
+        }
         const int64_t width = SystemFont::Get().TextWidth(text, length);
         size->cx = static_cast<LONG>(std::min<int64_t>(width, INT32_MAX));
         size->cy = SystemFont::kCellHeight;
-        ok = TRUE;
-    }
-    plat::gdi::Trace("GetTextExtentPoint32A", ok, dc, Shown(text, length), length);
-    return ok;
+        return TRUE;
+    });
 }

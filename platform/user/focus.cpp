@@ -1,8 +1,8 @@
 // The keyboard focus and activation: SetFocus, GetFocus, GetActiveWindow.
 #include "user/focus.h"
 
+#include "core/api_call.h"
 #include "core/diagnostics.h"
-#include "user/user_trace.h"
 #include "user/window_table.h"
 
 namespace plat::user {
@@ -90,9 +90,7 @@ void FocusState::Forget(HWND hwnd) {
 using plat::user::FocusState;
 
 HWND WINAPI SetFocus(HWND hwnd) {
-    HWND previous = plat::ShouldFail("SetFocus") ? nullptr : FocusState::Get().Set(hwnd);
-    plat::user::Trace("SetFocus", previous, hwnd);
-    return previous;
+    return plat::Call("SetFocus", HWND{}, plat::Args(hwnd), [&] { return FocusState::Get().Set(hwnd); });
 }
 
 HWND WINAPI GetFocus(void) { return FocusState::Get().Focus(); }

@@ -3,9 +3,8 @@
 // is nothing to count or free.
 #include "user/icons.h"
 
-#include "core/diagnostics.h"
+#include "core/api_call.h"
 #include "core/handle_table.h"
-#include "user/user_trace.h"
 
 #include <corvanel/resources.h>
 
@@ -56,29 +55,29 @@ extern "C" __attribute__((weak)) const CorvanelIconResource* corvanel_icon_resou
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
     using namespace plat::user;
-    uintptr_t value = 0;
-    const int id = ResourceId(name);
-    if (!plat::ShouldFail("LoadIconA") && id >= 0) {
-        if (!instance) {
-            if (id >= kFirstStockIcon && id <= kLastStockIcon) value = kStockIconTag | static_cast<uintptr_t>(id);
-        } else if (FindIconResource(id)) {
-            value = kProgramIconTag | static_cast<uintptr_t>(id);
+    return plat::Call("LoadIconA", HICON{}, plat::Args(instance, name), [&] {
+        uintptr_t value = 0;
+        const int id = ResourceId(name);
+        if (id >= 0) {
+            if (!instance) {
+                if (id >= kFirstStockIcon && id <= kLastStockIcon) value = kStockIconTag | static_cast<uintptr_t>(id);
+            } else if (FindIconResource(id)) {
+                value = kProgramIconTag | static_cast<uintptr_t>(id);
+            }
         }
-    }
-    HICON icon = plat::ToHandle<HICON>(value);
-    Trace("LoadIconA", icon, instance, name);
-    return icon;
+        return plat::ToHandle<HICON>(value);
+    });
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     using namespace plat::user;
-    uintptr_t value = 0;
-    const int id = ResourceId(name);
-    // The program has no cursor resources of its own: only the system's cursors load.
-    if (!plat::ShouldFail("LoadCursorA") && !instance && id >= kFirstStockCursor && id <= kLastStockCursor) {
-        value = kStockCursorTag | static_cast<uintptr_t>(id);
-    }
-    HCURSOR cursor = plat::ToHandle<HCURSOR>(value);
-    Trace("LoadCursorA", cursor, instance, name);
-    return cursor;
+    return plat::Call("LoadCursorA", HCURSOR{}, plat::Args(instance, name), [&] {
+        uintptr_t value = 0;
+        const int id = ResourceId(name);
+        // The program has no cursor resources of its own: only the system's cursors load.
+        if (!instance && id >= kFirstStockCursor && id <= kLastStockCursor) {
+            value = kStockCursorTag | static_cast<uintptr_t>(id);
+        }
+        return plat::ToHandle<HCURSOR>(value);
+    });
 }

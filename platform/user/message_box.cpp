@@ -1,9 +1,9 @@
 // MessageBoxA: written to stderr, recorded, then shown by the host.
 #include "user/message_box.h"
 
+#include "core/api_call.h"
 #include "core/diagnostics.h"
 #include "host/backend.h"
-#include "user/user_trace.h"
 
 #include <windows.h>
 
@@ -27,8 +27,7 @@ const std::vector<std::pair<std::string, std::string>>& MessageBoxesShown() { re
 }  // namespace plat::user
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    int answer = 0;
-    if (!plat::ShouldFail("MessageBoxA")) {
+    return plat::Call("MessageBoxA", 0, plat::Args(owner, text, caption, type), [&] {
         // Windows captions a box without one "Error".
         const std::string title = caption ? caption : "Error";
         const std::string body = text ? text : "";
@@ -41,8 +40,6 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
             start = end + 1;
         } while (start < body.size());
         plat::host::Host().ShowMessageBox(title.c_str(), body.c_str());
-        answer = IDOK;
-    }
-    plat::user::Trace("MessageBoxA", answer, owner, text, caption, type);
-    return answer;
+        return IDOK;
+    });
 }

@@ -1,12 +1,12 @@
 // GetMessageA and its companions: taking, translating, dispatching, sending
 // and posting messages, and waiting in the host when nothing is due.
-#include "core/diagnostics.h"
+#include "core/api_call.h"
 #include "core/virtual_screen.h"
 #include "host/backend.h"
 #include "user/keyboard.h"
 #include "user/message_queue.h"
+#include "user/message_trace.h"
 #include "user/timers.h"
-#include "user/user_trace.h"
 #include "user/window_services.h"
 #include "user/window_table.h"
 
@@ -65,27 +65,24 @@ using plat::user::MessageQueue;
 using plat::user::WindowTable;
 
 BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
-    if (plat::ShouldFail("GetMessageA") || !msg || !plat::user::ValidFilterWindow(hwnd)) {
-        // A loop that dispatches on -1 then dispatches nothing rather than stale bytes.
-        if (msg) *msg = MSG{};
-        plat::user::Trace("GetMessageA", -1, hwnd);
-        return -1;
-    }
-    const MessageFilter filter{hwnd, filterMin, filterMax};
-    plat::host::Backend& backend = plat::host::Host();
-    for (;;) {
-        // Read before taking: a timer that falls due while the changes are presented must still wake the wait.
-        const uint64_t checked = backend.NowMs();
-        plat::user::PumpHost();
-        if (MessageQueue::Get().Take(filter, true, msg)) break;
-        plat::user::PresentChanges();
-        plat::host::HostEvent event;
-        const uint64_t deadline = plat::user::TimerList::Get().NextDeadlineAfter(checked);
-        if (backend.WaitEvent(deadline, &event)) MessageQueue::Get().Accept(event);
-    }
-    const BOOL result = msg->message != WM_QUIT;
-    plat::user::Trace("GetMessageA", result, msg->hwnd, plat::user::MessageName(msg->message));
-    return result;
+    // A loop that dispatches on -1 then dispatches nothing rather than stale bytes.
+    if (msg) *msg = MSG{};
+    return plat::Call("GetMessageA", BOOL{-1}, plat::Args(hwnd, filterMin, filterMax), [&]() -> BOOL {
+        if (!msg || !plat::user::ValidFilterWindow(hwnd)) return -1;
+        const MessageFilter filter{hwnd, filterMin, filterMax};
+        plat::host::Backend& backend = plat::host::Host();
+        for (;;) {
+            // Read before taking: a timer that falls due while the changes are presented must still wake the wait.
+            const uint64_t checked = backend.NowMs();
+            plat::user::PumpHost();
+            if (MessageQueue::Get().Take(filter, true, msg)) break;
+            plat::user::PresentChanges();
+            plat::host::HostEvent event;
+            const uint64_t deadline = plat::user::TimerList::Get().NextDeadlineAfter(checked);
+            if (backend.WaitEvent(deadline, &event)) MessageQueue::Get().Accept(event);
+        }
+        return msg->message != WM_QUIT;
+    });
 }
 
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
@@ -128,13 +125,15 @@ LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 BOOL WINAPI PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    BOOL ok = !plat::ShouldFail("PostMessageA") && (!hwnd || WindowTable::Get().Find(hwnd));
-    if (ok) MessageQueue::Get().Post(hwnd, message, wParam, lParam);
-    plat::user::Trace("PostMessageA", ok, hwnd, plat::user::MessageName(message), wParam, lParam);
-    return ok;
+    const auto arguments = plat::Args(hwnd, plat::user::MessageName(message), wParam, lParam);
+    return plat::Call("PostMessageA", FALSE, arguments, [&] {
+        if (hwnd && !WindowTable::Get().Find(hwnd)) return FALSE;
+        MessageQueue::Get().Post(hwnd, message, wParam, lParam);
+        return TRUE;
+    });
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
     MessageQueue::Get().RequestQuit(exitCode);
-    plat::user::Trace("PostQuitMessage", 0, exitCode);
+    plat::TraceInfallibleCall("PostQuitMessage", 0, plat::Args(exitCode));
 }

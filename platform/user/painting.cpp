@@ -2,10 +2,9 @@
 // device contexts.
 #include "user/painting.h"
 
-#include "core/diagnostics.h"
+#include "core/api_call.h"
 #include "core/region.h"
 #include "gdi/gdi_services.h"
-#include "user/user_trace.h"
 #include "user/window_geometry.h"
 #include "user/window_services.h"
 #include "user/window_table.h"
@@ -123,10 +122,11 @@ using plat::user::Window;
 using plat::user::WindowTable;
 
 BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
-    BOOL ok = !plat::ShouldFail("InvalidateRect") && WindowTable::Get().Find(hwnd);
-    if (ok) plat::user::Invalidate(hwnd, rect, erase != FALSE);
-    plat::user::Trace("InvalidateRect", ok, hwnd, erase);
-    return ok;
+    return plat::Call("InvalidateRect", FALSE, plat::Args(hwnd, rect, erase), [&] {
+        if (!WindowTable::Get().Find(hwnd)) return FALSE;
+        plat::user::Invalidate(hwnd, rect, erase != FALSE);
+        return TRUE;
+    });
 }
 
 BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
@@ -152,13 +152,11 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 }
 
 HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
-    HDC dc = nullptr;
     // Emptied even when the paint fails: callers pass it to EndPaint all the same.
     if (paint) *paint = PAINTSTRUCT{};
-    if (!plat::ShouldFail("BeginPaint") && paint && WindowTable::Get().Find(hwnd)) {
-        dc = plat::gdi::CreateWindowDC(hwnd);
-    }
-    if (dc) {
+    return plat::Call("BeginPaint", HDC{}, plat::Args(hwnd), [&]() -> HDC {
+        HDC dc = paint && WindowTable::Get().Find(hwnd) ? plat::gdi::CreateWindowDC(hwnd) : nullptr;
+        if (!dc) return nullptr;
         paint->hdc = dc;
         paint->rcPaint = WindowTable::Get().Find(hwnd)->update;
         // The procedure's answer to WM_ERASEBKGND decides whether the painter must still erase.
@@ -168,39 +166,39 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
             window->update = RECT{0, 0, 0, 0};
             window->erasePending = false;
         }
-    }
-    plat::user::Trace("BeginPaint", dc, hwnd);
-    return dc;
+        return dc;
+    });
 }
 
 BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     // The context goes back even when the window died while painting.
     if (paint && paint->hdc) plat::gdi::ReleaseLentDC(paint->hdc);
-    BOOL ok = WindowTable::Get().Find(hwnd) != nullptr;
-    plat::user::Trace("EndPaint", ok, hwnd);
+    const BOOL ok = WindowTable::Get().Find(hwnd) != nullptr;
+    plat::TraceInfallibleCall("EndPaint", ok, plat::Args(hwnd));
     return ok;
 }
 
 BOOL WINAPI UpdateWindow(HWND hwnd) {
     WindowTable& table = WindowTable::Get();
-    const Window* window = plat::ShouldFail("UpdateWindow") ? nullptr : table.Find(hwnd);
-    BOOL ok = window != nullptr;
-    const bool due = window && table.VisibleChain(hwnd) && !plat::RectEmpty(window->update);
-    plat::user::Trace("UpdateWindow", ok, hwnd);
+    bool due = false;
+    const BOOL ok = plat::Call("UpdateWindow", FALSE, plat::Args(hwnd), [&] {
+        const Window* window = table.Find(hwnd);
+        due = window && table.VisibleChain(hwnd) && !plat::RectEmpty(window->update);
+        return window != nullptr;
+    });
     if (due) table.Deliver(hwnd, WM_PAINT, 0, 0);
     return ok;
 }
 
 HDC WINAPI GetDC(HWND hwnd) {
-    HDC dc = nullptr;
-    // No screen context for a null window: nothing of ours draws outside its windows.
-    if (!plat::ShouldFail("GetDC") && WindowTable::Get().Find(hwnd)) dc = plat::gdi::CreateWindowDC(hwnd);
-    plat::user::Trace("GetDC", dc, hwnd);
-    return dc;
+    return plat::Call("GetDC", HDC{}, plat::Args(hwnd), [&]() -> HDC {
+        // No screen context for a null window: nothing of ours draws outside its windows.
+        return WindowTable::Get().Find(hwnd) ? plat::gdi::CreateWindowDC(hwnd) : nullptr;
+    });
 }
 
 int WINAPI ReleaseDC(HWND hwnd, HDC dc) {
-    int released = plat::gdi::ReleaseLentDC(dc) ? 1 : 0;
-    plat::user::Trace("ReleaseDC", released, hwnd, dc);
+    const int released = plat::gdi::ReleaseLentDC(dc) ? 1 : 0;
+    plat::TraceInfallibleCall("ReleaseDC", released, plat::Args(hwnd, dc));
     return released;
 }

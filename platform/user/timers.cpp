@@ -1,9 +1,9 @@
 // SetTimer and KillTimer, and the choice of the next WM_TIMER.
 #include "user/timers.h"
 
+#include "core/api_call.h"
 #include "core/diagnostics.h"
 #include "host/backend.h"
-#include "user/user_trace.h"
 #include "user/window_table.h"
 
 #include <algorithm>
@@ -116,13 +116,10 @@ TIMERPROC TimerList::ProcOf(HWND hwnd, UINT_PTR id) const {
 using plat::user::TimerList;
 
 UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    UINT_PTR result = plat::ShouldFail("SetTimer") ? 0 : TimerList::Get().Set(hwnd, id, elapse, proc);
-    plat::user::Trace("SetTimer", result, hwnd, id, elapse);
-    return result;
+    return plat::Call("SetTimer", UINT_PTR{0}, plat::Args(hwnd, id, elapse),
+                      [&] { return TimerList::Get().Set(hwnd, id, elapse, proc); });
 }
 
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {
-    BOOL ok = !plat::ShouldFail("KillTimer") && TimerList::Get().Kill(hwnd, id);
-    plat::user::Trace("KillTimer", ok, hwnd, id);
-    return ok;
+    return plat::Call("KillTimer", FALSE, plat::Args(hwnd, id), [&] { return TimerList::Get().Kill(hwnd, id); });
 }

@@ -1,11 +1,11 @@
 // ShowWindow: visibility, repainting, activation, and the host's view of top-level windows.
 #include "user/visibility.h"
 
+#include "core/api_call.h"
 #include "host/backend.h"
 #include "user/focus.h"
 #include "user/icons.h"
 #include "user/painting.h"
-#include "user/user_trace.h"
 #include "user/window_services.h"
 #include "user/window_table.h"
 
@@ -74,7 +74,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
     WindowTable& table = WindowTable::Get();
     const plat::user::Window* window = table.Find(hwnd);
     const BOOL wasVisible = window && window->Visible();
-    plat::user::Trace("ShowWindow", wasVisible, hwnd, command);
+    plat::TraceInfallibleCall("ShowWindow", wasVisible, plat::Args(hwnd, command));
     // A window on its way out is not shown again.
     if (!window || command < SW_HIDE || command > SW_SHOWDEFAULT || table.BeingDestroyed(hwnd)) {
         return wasVisible;

@@ -1,8 +1,8 @@
 // Window classes: RegisterClassExA, UnregisterClassA and the registry behind them.
 #include "user/window_classes.h"
 
+#include "core/api_call.h"
 #include "core/diagnostics.h"
-#include "user/user_trace.h"
 #include "user/window_table.h"
 
 #include <algorithm>
@@ -75,28 +75,20 @@ void WindowClassRegistry::Clear() {
 using plat::user::WindowClassRegistry;
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
-    ATOM atom = 0;
-    WindowClassRegistry& registry = WindowClassRegistry::Get();
-    const bool valid = wc && wc->cbSize == sizeof(WNDCLASSEXA) && wc->lpfnWndProc &&
-                       wc->lpszClassName && !IS_INTRESOURCE(wc->lpszClassName) &&
-                       wc->lpszClassName[0] != '\0';
-    if (!plat::ShouldFail("RegisterClassExA") && valid && !registry.Find(wc->lpszClassName)) {
-        atom = registry.Add(*wc);
-    }
-    plat::user::Trace("RegisterClassExA", atom, wc ? wc->lpszClassName : nullptr);
-    return atom;
+    return plat::Call("RegisterClassExA", ATOM{0}, plat::Args(wc ? wc->lpszClassName : nullptr), [&]() -> ATOM {
+        WindowClassRegistry& registry = WindowClassRegistry::Get();
+        const bool valid = wc && wc->cbSize == sizeof(WNDCLASSEXA) && wc->lpfnWndProc &&
+                           wc->lpszClassName && !IS_INTRESOURCE(wc->lpszClassName) &&
+                           wc->lpszClassName[0] != '\0';
+        return valid && !registry.Find(wc->lpszClassName) ? registry.Add(*wc) : 0;
+    });
 }
 
 BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    BOOL ok = FALSE;
-    WindowClassRegistry& registry = WindowClassRegistry::Get();
-    if (!plat::ShouldFail("UnregisterClassA")) {
+    return plat::Call("UnregisterClassA", FALSE, plat::Args(className, instance), [&] {
+        WindowClassRegistry& registry = WindowClassRegistry::Get();
         auto windowClass = registry.Find(className);
         // As on Windows, a class cannot go while windows of it exist.
-        if (windowClass && !plat::user::WindowTable::Get().AnyOfClass(*windowClass)) {
-            ok = registry.Remove(className);
-        }
-    }
-    plat::user::Trace("UnregisterClassA", ok, className, instance);
-    return ok;
+        return windowClass && !plat::user::WindowTable::Get().AnyOfClass(*windowClass) && registry.Remove(className);
+    });
 }

@@ -1,10 +1,9 @@
 // CreateWindowExA and DestroyWindow: the creation and destruction messages,
 // in order, also when handlers create or destroy windows on the way.
-#include "core/diagnostics.h"
+#include "core/api_call.h"
 #include "core/virtual_screen.h"
 #include "user/focus.h"
 #include "user/timers.h"
-#include "user/user_trace.h"
 #include "user/visibility.h"
 #include "user/window_table.h"
 
@@ -140,16 +139,13 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                             LPVOID param) {
-    HWND hwnd = plat::ShouldFail("CreateWindowExA")
-                    ? nullptr
-                    : plat::user::Create(exStyle, className, windowName, style, x, y, width, height, parent,
-                                         menu, instance, param);
-    plat::user::Trace("CreateWindowExA", hwnd, className, windowName, style, x, y, width, height, parent);
-    return hwnd;
+    const auto arguments = plat::Args(className, windowName, style, x, y, width, height, parent);
+    return plat::Call("CreateWindowExA", HWND{}, arguments, [&] {
+        return plat::user::Create(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance,
+                                  param);
+    });
 }
 
 BOOL WINAPI DestroyWindow(HWND hwnd) {
-    BOOL ok = !plat::ShouldFail("DestroyWindow") && plat::user::Destroy(hwnd);
-    plat::user::Trace("DestroyWindow", ok, hwnd);
-    return ok;
+    return plat::Call("DestroyWindow", FALSE, plat::Args(hwnd), [&] { return plat::user::Destroy(hwnd); });
 }

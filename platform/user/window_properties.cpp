@@ -1,7 +1,6 @@
 // Reading and changing a window's properties: the long values, the parent,
 // whether it exists and whether it is visible.
-#include "core/diagnostics.h"
-#include "user/user_trace.h"
+#include "core/api_call.h"
 #include "user/window_table.h"
 
 #include <windows.h>
@@ -24,9 +23,10 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
-    Window* window = plat::ShouldFail("SetWindowLongPtrA") ? nullptr : WindowTable::Get().Find(hwnd);
-    LONG_PTR previous = 0;
-    if (window) {
+    return plat::Call("SetWindowLongPtrA", LONG_PTR{0}, plat::Args(hwnd, index, value), [&]() -> LONG_PTR {
+        Window* window = WindowTable::Get().Find(hwnd);
+        if (!window) return 0;
+        LONG_PTR previous = 0;
         switch (index) {
             case GWLP_USERDATA:
                 previous = window->userData;
@@ -57,9 +57,8 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
             default:
                 break;
         }
-    }
-    plat::user::Trace("SetWindowLongPtrA", previous, hwnd, index, value);
-    return previous;
+        return previous;
+    });
 }
 
 HWND WINAPI GetParent(HWND hwnd) {

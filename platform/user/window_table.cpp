@@ -2,7 +2,7 @@
 #include "user/window_table.h"
 
 #include "core/diagnostics.h"
-#include "user/user_trace.h"
+#include "user/message_trace.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
-// Formatting of the window manager's trace lines and the names of messages.
-#include "user/user_trace.h"
+// The names of messages and the trace's message lines.
+#include "user/message_trace.h"
 
-#include <cstdio>
+#include "core/diagnostics.h"
+#include "core/trace_format.h"
 
 namespace plat::user {
 
@@ -32,32 +33,12 @@ std::string MessageName(UINT message) {
         default: break;
     }
     if (message >= WM_USER && message < 0x8000) return "WM_USER+" + std::to_string(message - WM_USER);
-    return trace_detail::Hex(message);
+    return trace::Hex(message);
 }
-
-namespace trace_detail {
-
-std::string Quote(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-    }
-    return quoted + "\"";
-}
-
-std::string Hex(uintptr_t value) {
-    if (value == 0) return "0";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%#llx", static_cast<unsigned long long>(value));
-    return buffer;
-}
-
-}  // namespace trace_detail
 
 void TraceMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!TraceEnabled()) return;
-    using trace_detail::Hex;
+    using trace::Hex;
     TraceLine("msg hwnd=" + Hex(reinterpret_cast<uintptr_t>(hwnd)) + " " + MessageName(message) +
               " w=" + Hex(wParam) + " l=" + Hex(static_cast<uintptr_t>(lParam)));
 }

@@ -1,0 +1,46 @@
+// How an entry point of the layer runs: a test may fail it, and the trace
+// gets one line for it. The function's name is written once, at the entry point.
+#pragma once
+
+#include "core/diagnostics.h"
+#include "core/trace_format.h"
+
+#include <string>
+#include <utility>
+
+namespace plat {
+
+// A call's arguments, written out only when a trace line needs them.
+template <typename... Values>
+auto Args(const Values&... values) {
+    return [=] { return trace::List(values...); };
+}
+
+namespace call_detail {
+
+inline std::string Line(const char* function, const std::string& arguments, const std::string& result) {
+    return std::string(function) + "(" + arguments + ") = " + result;
+}
+
+}  // namespace call_detail
+
+// Runs a failable entry point. When a test asked for this call to fail, the
+// API's documented `failure` stands in for the body. The trace line is
+// "Function(arguments) = result"; only this helper writes a line of that
+// form, so the failure sweep, which reads the names from it, asks for
+// nothing that cannot fail.
+template <typename Result, typename Arguments, typename Body>
+Result Call(const char* function, Result failure, const Arguments& arguments, Body&& body) {
+    Result result = failure;
+    if (!ShouldFail(function)) result = std::forward<Body>(body)();
+    if (TraceEnabled()) TraceLine(call_detail::Line(function, arguments(), trace::Format(result)));
+    return result;
+}
+
+// Traces an entry point no test can fail, as "call Function(arguments) = result".
+template <typename Result, typename Arguments>
+void TraceInfallibleCall(const char* function, const Result& result, const Arguments& arguments) {
+    if (TraceEnabled()) TraceLine("call " + call_detail::Line(function, arguments(), trace::Format(result)));
+}
+
+}  // namespace plat
