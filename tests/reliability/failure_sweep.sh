@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Fails every platform call a full tour makes, one call per run: the first 40
-# calls of each function and every 25th after. Each run must end by itself
-# with 0 or 255 (never a signal or a hang) and give back every window, device
-# context, GDI object, DirectDraw object and timer, except where the failed
-# call is itself the one that gives something back.
+# calls of each function and every 25th after. The functions are those the
+# tour's trace writes as "Function(arguments) = result", a form only calls
+# that can be failed take ("call", "ref", "msg" and "fail" lines are others).
+# Each run must end by itself with 0 or 255 (never a signal or a hang) and
+# give back every window, device context, GDI object, DirectDraw object and
+# timer, except where the failed call is itself the one that gives something
+# back.
 # The table in platform_failure_test.cpp states the outcome of each failure
 # the game handles; this catches any call it does not list.
 # Usage: failure_sweep.sh CORVANEL RUN_DIR
@@ -42,7 +45,7 @@ while read -r count function; do
       problem="exit status $status"
     elif [[ "$report" != *"live after WinMain: $clean"* ]]; then
       case "$function" in
-        DeleteDC | DeleteObject | DestroyWindow | *::Release) ;;
+        DeleteDC | DeleteObject | DestroyWindow) ;;
         *) problem="left behind: $(grep -o 'windows=.*' <<<"$report" || echo 'no report')" ;;
       esac
     fi
