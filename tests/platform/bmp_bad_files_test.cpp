@@ -15,70 +15,70 @@
 
 namespace {
 
-using bmp_test::BmpSpec;
+using bmp_test::BmpFields;
 
 constexpr int kWidth = 4;
 constexpr int kHeight = 2;
 
-BmpSpec EightBit() {
-    BmpSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.bitCount = 8;
-    spec.colorsUsed = 8;
-    spec.palette.assign(8, bmp_test::Rgb{10, 20, 30});
-    spec.pixels.assign(kWidth * kHeight, 1);
-    return spec;
+BmpFields EightBit() {
+    BmpFields fields;
+    fields.width = kWidth;
+    fields.height = kHeight;
+    fields.bitCount = 8;
+    fields.colorsUsed = 8;
+    fields.palette.assign(8, bmp_test::Rgb{10, 20, 30});
+    fields.pixels.assign(kWidth * kHeight, 1);
+    return fields;
 }
 
-BmpSpec Bitfields16(uint32_t r, uint32_t g, uint32_t b) {
-    BmpSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.bitCount = 16;
-    spec.compression = 3;
-    spec.redMask = r;
-    spec.greenMask = g;
-    spec.blueMask = b;
-    spec.pixels.assign(kWidth * 2 * kHeight, 0x55);
-    return spec;
+BmpFields Bitfields16(uint32_t r, uint32_t g, uint32_t b) {
+    BmpFields fields;
+    fields.width = kWidth;
+    fields.height = kHeight;
+    fields.bitCount = 16;
+    fields.compression = 3;
+    fields.redMask = r;
+    fields.greenMask = g;
+    fields.blueMask = b;
+    fields.pixels.assign(kWidth * 2 * kHeight, 0x55);
+    return fields;
 }
 
-BmpSpec Rle8(std::vector<uint8_t> stream) {
-    BmpSpec spec = EightBit();
-    spec.compression = 1;
-    spec.pixels = std::move(stream);
-    return spec;
+BmpFields Rle8(std::vector<uint8_t> stream) {
+    BmpFields fields = EightBit();
+    fields.compression = 1;
+    fields.pixels = std::move(stream);
+    return fields;
 }
 
-BmpSpec Rle4(std::vector<uint8_t> stream) {
-    BmpSpec spec = EightBit();
-    spec.bitCount = 4;
-    spec.compression = 2;
-    spec.pixels = std::move(stream);
-    return spec;
+BmpFields Rle4(std::vector<uint8_t> stream) {
+    BmpFields fields = EightBit();
+    fields.bitCount = 4;
+    fields.compression = 2;
+    fields.pixels = std::move(stream);
+    return fields;
 }
 
 using Bytes = std::vector<uint8_t>;
-using Edit = void (*)(BmpSpec&);
+using Edit = void (*)(BmpFields&);
 
 struct BadFile {
     std::string name;
     std::function<Bytes()> bytes;
 };
 
-BadFile Changed(std::string name, BmpSpec spec, Edit edit) {
-    edit(spec);
-    return {std::move(name), [spec] { return bmp_test::WriteBmp(spec); }};
+BadFile Changed(std::string name, BmpFields fields, Edit edit) {
+    edit(fields);
+    return {std::move(name), [fields] { return bmp_test::WriteBmp(fields); }};
 }
 
-BadFile Written(std::string name, BmpSpec spec) {
-    return {std::move(name), [spec] { return bmp_test::WriteBmp(spec); }};
+BadFile Written(std::string name, BmpFields fields) {
+    return {std::move(name), [fields] { return bmp_test::WriteBmp(fields); }};
 }
 
-BadFile CutAt(std::string name, BmpSpec spec, size_t size) {
-    return {std::move(name), [spec, size] {
-                Bytes file = bmp_test::WriteBmp(spec);
+BadFile CutAt(std::string name, BmpFields fields, size_t size) {
+    return {std::move(name), [fields, size] {
+                Bytes file = bmp_test::WriteBmp(fields);
                 file.resize(std::min(size, file.size()));
                 return file;
             }};
@@ -95,9 +95,9 @@ BadFile Poked(std::string name, size_t at, uint8_t value) {
 std::vector<BadFile> BadFiles() {
     const size_t palette = 14 + 40;
     const size_t pixels = palette + 8 * 4;
-    BmpSpec os2 = EightBit();
+    BmpFields os2 = EightBit();
     os2.headerSize = 12;
-    const BmpSpec masks = Bitfields16(0x7C00, 0x03E0, 0x1F);
+    const BmpFields masks = Bitfields16(0x7C00, 0x03E0, 0x1F);
     return {
         {"Empty", [] { return Bytes(); }},
         CutAt("CutInMagic", EightBit(), 1),
@@ -114,46 +114,46 @@ std::vector<BadFile> BadFiles() {
         CutAt("CutInOs2Palette", os2, 14 + 12 + 3 * 100),
         Poked("BadMagic", 1, 'A'),
         Poked("PixelOffsetInsideHeader", 10, 20),
-        Changed("UnknownHeaderSize", EightBit(), [](BmpSpec& s) { s.headerSize = 64; }),
-        Changed("HeaderLargerThanFile", EightBit(), [](BmpSpec& s) {
+        Changed("UnknownHeaderSize", EightBit(), [](BmpFields& s) { s.headerSize = 64; }),
+        Changed("HeaderLargerThanFile", EightBit(), [](BmpFields& s) {
             s.headerSize = 124;
             s.palette.clear();
             s.pixels.clear();
         }),
-        Changed("ZeroWidth", EightBit(), [](BmpSpec& s) { s.width = 0; }),
-        Changed("ZeroHeight", EightBit(), [](BmpSpec& s) { s.height = 0; }),
-        Changed("NegativeWidth", EightBit(), [](BmpSpec& s) { s.width = -kWidth; }),
-        Changed("OverflowingSize46344Squared", EightBit(), [](BmpSpec& s) { s.width = s.height = 46344; }),
-        Changed("WiderThanBound", EightBit(), [](BmpSpec& s) { s.width = 16385; }),
-        Changed("TallerThanBound", EightBit(), [](BmpSpec& s) { s.height = -16385; }),
-        Changed("HeightIntMin", EightBit(), [](BmpSpec& s) { s.height = INT32_MIN; }),
-        Changed("MorePixelBytesThanBound", EightBit(), [](BmpSpec& s) { s.width = s.height = 16384; }),
-        Changed("HugeOs2TwentyFourBit", os2, [](BmpSpec& s) {
+        Changed("ZeroWidth", EightBit(), [](BmpFields& s) { s.width = 0; }),
+        Changed("ZeroHeight", EightBit(), [](BmpFields& s) { s.height = 0; }),
+        Changed("NegativeWidth", EightBit(), [](BmpFields& s) { s.width = -kWidth; }),
+        Changed("OverflowingSize46344Squared", EightBit(), [](BmpFields& s) { s.width = s.height = 46344; }),
+        Changed("WiderThanBound", EightBit(), [](BmpFields& s) { s.width = 16385; }),
+        Changed("TallerThanBound", EightBit(), [](BmpFields& s) { s.height = -16385; }),
+        Changed("HeightIntMin", EightBit(), [](BmpFields& s) { s.height = INT32_MIN; }),
+        Changed("MorePixelBytesThanBound", EightBit(), [](BmpFields& s) { s.width = s.height = 16384; }),
+        Changed("HugeOs2TwentyFourBit", os2, [](BmpFields& s) {
             s.bitCount = 24;
             s.width = s.height = 65535;
             s.palette.clear();
         }),
-        Changed("HugeRle8", Rle8({2, 1, 0, 1}), [](BmpSpec& s) { s.width = s.height = 60000; }),
-        Changed("TwoPlanes", EightBit(), [](BmpSpec& s) { s.planes = 2; }),
-        Changed("TwoBitPixels", EightBit(), [](BmpSpec& s) { s.bitCount = 2; }),
-        Changed("ZeroBitPixels", EightBit(), [](BmpSpec& s) { s.bitCount = 0; }),
-        Changed("Os2SixteenBit", os2, [](BmpSpec& s) {
+        Changed("HugeRle8", Rle8({2, 1, 0, 1}), [](BmpFields& s) { s.width = s.height = 60000; }),
+        Changed("TwoPlanes", EightBit(), [](BmpFields& s) { s.planes = 2; }),
+        Changed("TwoBitPixels", EightBit(), [](BmpFields& s) { s.bitCount = 2; }),
+        Changed("ZeroBitPixels", EightBit(), [](BmpFields& s) { s.bitCount = 0; }),
+        Changed("Os2SixteenBit", os2, [](BmpFields& s) {
             s.bitCount = 16;
             s.palette.clear();
         }),
-        Changed("Rle8AtFourBits", Rle8({4, 1, 0, 1}), [](BmpSpec& s) { s.bitCount = 4; }),
-        Changed("Rle4AtEightBits", Rle4({4, 0x11, 0, 1}), [](BmpSpec& s) { s.bitCount = 8; }),
-        Changed("BitfieldsAtTwentyFourBits", masks, [](BmpSpec& s) { s.bitCount = 24; }),
-        Changed("TopDownRle8", Rle8({4, 1, 0, 0, 4, 1, 0, 1}), [](BmpSpec& s) { s.height = -kHeight; }),
-        Changed("JpegCompression", EightBit(), [](BmpSpec& s) { s.compression = 4; }),
-        Changed("PngCompression", EightBit(), [](BmpSpec& s) { s.compression = 5; }),
-        Changed("PaletteOf257At8Bits", EightBit(), [](BmpSpec& s) { s.colorsUsed = 257; }),
-        Changed("PaletteOf3At1Bit", EightBit(), [](BmpSpec& s) {
+        Changed("Rle8AtFourBits", Rle8({4, 1, 0, 1}), [](BmpFields& s) { s.bitCount = 4; }),
+        Changed("Rle4AtEightBits", Rle4({4, 0x11, 0, 1}), [](BmpFields& s) { s.bitCount = 8; }),
+        Changed("BitfieldsAtTwentyFourBits", masks, [](BmpFields& s) { s.bitCount = 24; }),
+        Changed("TopDownRle8", Rle8({4, 1, 0, 0, 4, 1, 0, 1}), [](BmpFields& s) { s.height = -kHeight; }),
+        Changed("JpegCompression", EightBit(), [](BmpFields& s) { s.compression = 4; }),
+        Changed("PngCompression", EightBit(), [](BmpFields& s) { s.compression = 5; }),
+        Changed("PaletteOf257At8Bits", EightBit(), [](BmpFields& s) { s.colorsUsed = 257; }),
+        Changed("PaletteOf3At1Bit", EightBit(), [](BmpFields& s) {
             s.bitCount = 1;
             s.colorsUsed = 3;
         }),
-        Changed("PaletteBeyondFile", EightBit(), [](BmpSpec& s) { s.colorsUsed = 200; }),
-        Changed("PixelOutsidePalette", EightBit(), [](BmpSpec& s) { s.pixels[3] = 9; }),
+        Changed("PaletteBeyondFile", EightBit(), [](BmpFields& s) { s.colorsUsed = 200; }),
+        Changed("PixelOutsidePalette", EightBit(), [](BmpFields& s) { s.pixels[3] = 9; }),
         Written("Rle8RunPastRow", Rle8({kWidth + 1, 1, 0, 0, 4, 1, 0, 1})),
         Written("Rle8AbsolutePastRow", Rle8({0, 6, 1, 1, 1, 1, 1, 1, 0, 1})),
         Written("Rle8RowsPastImage", Rle8({4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1})),
@@ -166,11 +166,11 @@ std::vector<BadFile> BadFiles() {
         Written("MasksOverlap", Bitfields16(0x7C00, 0x07E0, 0x1F)),
         Written("MaskNotContiguous", Bitfields16(0x7C00, 0x0360, 0x1F)),
         Written("MaskOutside16Bits", Bitfields16(0x7C0000, 0x03E0, 0x1F)),
-        Changed("AlphaMaskOverlapsV5", masks, [](BmpSpec& s) {
+        Changed("AlphaMaskOverlapsV5", masks, [](BmpFields& s) {
             s.headerSize = 124;
             s.alphaMask = 0x8001;
         }),
-        Changed("PixelOffsetBeyondFile", EightBit(), [](BmpSpec& s) {
+        Changed("PixelOffsetBeyondFile", EightBit(), [](BmpFields& s) {
             s.pixelOffset = 5000;
             s.pixels.clear();
         }),

@@ -21,13 +21,13 @@
 
 namespace {
 
-using bmp_test::BmpSpec;
+using bmp_test::BmpFields;
 
 // Every header boundary and every byte between: no proper prefix of a valid
 // file is a picture.
 TEST(BmpCutShort, NoPrefixOfAnyVariantDecodes) {
-    for (const auto& [name, spec] : bmp_variants::ValidFiles()) {
-        const std::vector<uint8_t> whole = bmp_test::WriteBmp(spec);
+    for (const auto& [name, fields] : bmp_variants::ValidFiles()) {
+        const std::vector<uint8_t> whole = bmp_test::WriteBmp(fields);
         std::string problem;
         ASSERT_TRUE(plat::gdi::DecodeBmp(whole, &problem).Valid()) << name << ": " << problem;
         for (size_t size = 0; size < whole.size(); ++size) {
@@ -39,50 +39,50 @@ TEST(BmpCutShort, NoPrefixOfAnyVariantDecodes) {
     }
 }
 
-BmpSpec EightBit() {
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.bitCount = 8;
-    spec.colorsUsed = 4;
-    spec.palette.assign(4, bmp_test::Rgb{10, 20, 30});
-    spec.pixels.assign(8, 1);
-    return spec;
+BmpFields EightBit() {
+    BmpFields fields;
+    fields.width = 4;
+    fields.height = 2;
+    fields.bitCount = 8;
+    fields.colorsUsed = 4;
+    fields.palette.assign(4, bmp_test::Rgb{10, 20, 30});
+    fields.pixels.assign(8, 1);
+    return fields;
 }
 
-BmpSpec ThirtyTwoBit() {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.bitCount = 32;
-    spec.pixels.assign(16, 0x40);
-    return spec;
+BmpFields ThirtyTwoBit() {
+    BmpFields fields;
+    fields.width = 2;
+    fields.height = 2;
+    fields.bitCount = 32;
+    fields.pixels.assign(16, 0x40);
+    return fields;
 }
 
-BmpSpec Masked32(uint32_t headerSize, uint32_t r, uint32_t g, uint32_t b) {
-    BmpSpec spec = ThirtyTwoBit();
-    spec.headerSize = headerSize;
-    spec.compression = 3;
-    spec.redMask = r;
-    spec.greenMask = g;
-    spec.blueMask = b;
-    return spec;
+BmpFields Masked32(uint32_t headerSize, uint32_t r, uint32_t g, uint32_t b) {
+    BmpFields fields = ThirtyTwoBit();
+    fields.headerSize = headerSize;
+    fields.compression = 3;
+    fields.redMask = r;
+    fields.greenMask = g;
+    fields.blueMask = b;
+    return fields;
 }
 
-BmpSpec RunLength(int bits, uint32_t colors, std::vector<uint8_t> stream) {
-    BmpSpec spec = EightBit();
-    spec.bitCount = static_cast<uint16_t>(bits);
-    spec.compression = bits == 8 ? 1 : 2;
-    spec.colorsUsed = colors;
-    spec.palette.assign(colors, bmp_test::Rgb{1, 2, 3});
-    spec.pixels = std::move(stream);
-    return spec;
+BmpFields RunLength(int bits, uint32_t colors, std::vector<uint8_t> stream) {
+    BmpFields fields = EightBit();
+    fields.bitCount = static_cast<uint16_t>(bits);
+    fields.compression = bits == 8 ? 1 : 2;
+    fields.colorsUsed = colors;
+    fields.palette.assign(colors, bmp_test::Rgb{1, 2, 3});
+    fields.pixels = std::move(stream);
+    return fields;
 }
 
 template <typename Edit>
-std::vector<uint8_t> Edited(BmpSpec spec, Edit edit) {
-    edit(spec);
-    return bmp_test::WriteBmp(spec);
+std::vector<uint8_t> Edited(BmpFields fields, Edit edit) {
+    edit(fields);
+    return bmp_test::WriteBmp(fields);
 }
 
 void PutDword(std::vector<uint8_t>& file, size_t at, uint32_t value) {
@@ -99,26 +99,26 @@ void PrintTo(const CraftedFile& file, std::ostream* out) { *out << file.name; }
 std::vector<CraftedFile> CraftedFiles() {
     return {
         // Sizes that are zero or negative.
-        {"Os2ZeroWidth", [] { return Edited(EightBit(), [](BmpSpec& s) { s.headerSize = 12; s.width = 0; }); }},
-        {"Os2ZeroHeight", [] { return Edited(EightBit(), [](BmpSpec& s) { s.headerSize = 12; s.height = 0; }); }},
-        {"WidthMinusOne", [] { return Edited(EightBit(), [](BmpSpec& s) { s.width = -1; }); }},
-        {"WidthIntMin", [] { return Edited(EightBit(), [](BmpSpec& s) { s.width = INT32_MIN; }); }},
-        {"ColoursUsedMinusOne", [] { return Edited(EightBit(), [](BmpSpec& s) { s.colorsUsed = 0xFFFFFFFF; }); }},
+        {"Os2ZeroWidth", [] { return Edited(EightBit(), [](BmpFields& s) { s.headerSize = 12; s.width = 0; }); }},
+        {"Os2ZeroHeight", [] { return Edited(EightBit(), [](BmpFields& s) { s.headerSize = 12; s.height = 0; }); }},
+        {"WidthMinusOne", [] { return Edited(EightBit(), [](BmpFields& s) { s.width = -1; }); }},
+        {"WidthIntMin", [] { return Edited(EightBit(), [](BmpFields& s) { s.width = INT32_MIN; }); }},
+        {"ColoursUsedMinusOne", [] { return Edited(EightBit(), [](BmpFields& s) { s.colorsUsed = 0xFFFFFFFF; }); }},
         {"HeaderSizeMinusOne", [] { auto f = bmp_test::WriteBmp(EightBit()); PutDword(f, 14, 0xFFFFFFFF); return f; }},
         {"PixelOffsetMinusOne", [] { auto f = bmp_test::WriteBmp(EightBit()); PutDword(f, 10, 0xFFFFFFFF); return f; }},
         // Dimensions whose products wrap in 32 bits.
-        {"WidthIntMax", [] { return Edited(ThirtyTwoBit(), [](BmpSpec& s) { s.width = INT32_MAX; s.height = 1; }); }},
-        {"RowBytesWrapAt32Bits", [] { return Edited(ThirtyTwoBit(), [](BmpSpec& s) { s.width = 0x40000000; s.height = 1; }); }},
-        {"PixelCountWrapsToZero", [] { return Edited(EightBit(), [](BmpSpec& s) { s.width = s.height = 65536; }); }},
-        {"PixelBytesWrapToZero", [] { return Edited(ThirtyTwoBit(), [](BmpSpec& s) { s.width = s.height = 32768; }); }},
-        {"TopDownPixelBytesWrap", [] { return Edited(ThirtyTwoBit(), [](BmpSpec& s) { s.width = 32768; s.height = -32768; }); }},
-        {"Rle8PixelCountWraps", [] { return Edited(RunLength(8, 4, {0, 1}), [](BmpSpec& s) { s.width = s.height = 65536; }); }},
+        {"WidthIntMax", [] { return Edited(ThirtyTwoBit(), [](BmpFields& s) { s.width = INT32_MAX; s.height = 1; }); }},
+        {"RowBytesWrapAt32Bits", [] { return Edited(ThirtyTwoBit(), [](BmpFields& s) { s.width = 0x40000000; s.height = 1; }); }},
+        {"PixelCountWrapsToZero", [] { return Edited(EightBit(), [](BmpFields& s) { s.width = s.height = 65536; }); }},
+        {"PixelBytesWrapToZero", [] { return Edited(ThirtyTwoBit(), [](BmpFields& s) { s.width = s.height = 32768; }); }},
+        {"TopDownPixelBytesWrap", [] { return Edited(ThirtyTwoBit(), [](BmpFields& s) { s.width = 32768; s.height = -32768; }); }},
+        {"Rle8PixelCountWraps", [] { return Edited(RunLength(8, 4, {0, 1}), [](BmpFields& s) { s.width = s.height = 65536; }); }},
         // Palettes and pixels beyond the palette.
-        {"PaletteOf17At4Bits", [] { return Edited(EightBit(), [](BmpSpec& s) { s.bitCount = 4; s.colorsUsed = 17; }); }},
+        {"PaletteOf17At4Bits", [] { return Edited(EightBit(), [](BmpFields& s) { s.bitCount = 4; s.colorsUsed = 17; }); }},
         {"OneBitPixelOutsideOneColour",
-         [] { return Edited(EightBit(), [](BmpSpec& s) { s.bitCount = 1; s.colorsUsed = 1; s.palette.resize(1); s.pixels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0}; }); }},
+         [] { return Edited(EightBit(), [](BmpFields& s) { s.bitCount = 1; s.colorsUsed = 1; s.palette.resize(1); s.pixels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0}; }); }},
         {"FourBitPixelOutsidePalette",
-         [] { return Edited(EightBit(), [](BmpSpec& s) { s.bitCount = 4; s.pixels = {0x1F, 0, 0, 0, 0x11, 0x11, 0, 0}; }); }},
+         [] { return Edited(EightBit(), [](BmpFields& s) { s.bitCount = 4; s.pixels = {0x1F, 0, 0, 0, 0x11, 0x11, 0, 0}; }); }},
         {"Rle8IndexOutsidePalette", [] { return bmp_test::WriteBmp(RunLength(8, 2, {4, 2, 0, 0, 4, 1, 0, 1})); }},
         {"Rle4IndexOutsidePalette", [] { return bmp_test::WriteBmp(RunLength(4, 2, {4, 0x13, 0, 0, 4, 0x11, 0, 1})); }},
         {"Rle8AbsoluteIndexOutsidePalette", [] { return bmp_test::WriteBmp(RunLength(8, 2, {0, 3, 1, 1, 7, 0, 0, 1})); }},
