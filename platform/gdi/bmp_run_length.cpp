@@ -45,15 +45,6 @@ private:
     int x_ = 0, y_ = 0;
 };
 
-std::vector<uint32_t> ReadPalette(const std::vector<uint8_t>& file, const BmpLayout& layout) {
-    std::vector<uint32_t> palette(layout.colors);
-    for (uint32_t i = 0; i < layout.colors; ++i) {
-        const uint8_t* entry = file.data() + layout.paletteOffset + i * layout.paletteEntrySize;
-        palette[i] = (uint32_t(entry[2]) << 16) | (uint32_t(entry[1]) << 8) | entry[0];
-    }
-    return palette;
-}
-
 // Follows the stream through `out`; false with what is wrong.
 bool WalkStream(const std::vector<uint8_t>& file, const BmpLayout& layout, RunWriter& out, std::string* problem) {
     const bool fourBit = layout.bitCount == 4;
@@ -111,8 +102,8 @@ bool WalkStream(const std::vector<uint8_t>& file, const BmpLayout& layout, RunWr
 
 }  // namespace
 
-PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& layout, std::string* problem) {
-    const std::vector<uint32_t> palette = ReadPalette(file, layout);
+PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& layout,
+                             const std::vector<uint32_t>& palette, std::string* problem) {
     // A dry walk first: a stream that cannot fill the image is refused before
     // its pixels are allocated or coloured, in time that grows with the file
     // rather than with the size the header claims.

@@ -10,9 +10,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    for (const auto& [name, spec] : bmp_variants::ValidFiles()) {
+    for (const auto& [name, fields] : bmp_variants::ValidFiles()) {
         const std::string path = std::string(argv[1]) + "/" + name + ".bmp";
-        if (!bmp_test::WriteFile(path, bmp_test::WriteBmp(spec))) {
+        if (!bmp_test::WriteFile(path, bmp_test::WriteBmp(fields))) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }

@@ -30,14 +30,14 @@ COLORREF Gradient(int x, int y) { return RGB(static_cast<BYTE>(x), static_cast<B
 // An uncompressed 24-bit file; colour(x, y) counts y from the top.
 void WriteBmp24(const std::filesystem::path& path, int width, int height,
                 const std::function<COLORREF(int, int)>& colour) {
-    bmp_test::BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels = bmp_test::PackRows(width, height, 24, false, [&](int x, int y) {
+    bmp_test::BmpFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.pixels = bmp_test::PackRows(width, height, 24, false, [&](int x, int y) {
         const COLORREF c = colour(x, y);
         return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
     });
-    ASSERT_TRUE(bmp_test::WriteFile(path.string(), bmp_test::WriteBmp(spec)));
+    ASSERT_TRUE(bmp_test::WriteFile(path.string(), bmp_test::WriteBmp(fields)));
 }
 
 int LiveDirectDrawObjects() { return plat::testing::CountLiveObjects().directDrawObjects; }

@@ -47,7 +47,7 @@ void Spoil(const std::filesystem::path& path, Damage damage) {
             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
             break;
         case Damage::TooSmall: {
-            bmp_test::BmpSpec tiny;
+            bmp_test::BmpFields tiny;
             tiny.width = 2;
             tiny.height = 2;
             tiny.pixels = bmp_test::PackRows(2, 2, 24, false, [](int x, int y) { return (x + y) % 2 ? 0xC08040u : 0u; });

@@ -16,7 +16,7 @@
 
 namespace bmp_variants {
 
-using bmp_test::BmpSpec;
+using bmp_test::BmpFields;
 using bmp_test::Rgb;
 
 // Black first: it must come out as exactly 0, the colour key.
@@ -40,7 +40,7 @@ inline uint32_t Pack(const Rgb& c, uint32_t redMask, uint32_t greenMask, uint32_
 
 struct Variant {
     std::string name;
-    std::function<BmpSpec()> make;
+    std::function<BmpFields()> make;
     int colors = 8;       // how many of kColors the picture uses
     int channelBits = 8;  // precision of red and blue (green: greenBits)
     int greenBits = 8;
@@ -49,60 +49,60 @@ struct Variant {
 // Test names show the variant, not its bytes.
 inline void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
 
-inline BmpSpec Palettised(uint32_t headerSize, uint16_t bits, int colors, bool topDown = false) {
-    BmpSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = kWidth;
-    spec.height = topDown ? -kHeight : kHeight;
-    spec.bitCount = bits;
-    spec.palette.assign(kColors.begin(), kColors.begin() + colors);
-    spec.colorsUsed = headerSize == 12 ? 0 : static_cast<uint32_t>(colors);
-    if (headerSize == 12) spec.palette.resize(size_t(1) << bits, Rgb{9, 9, 9});
-    spec.pixels = bmp_test::PackRows(kWidth, kHeight, bits, topDown,
-                                     [colors](int x, int y) { return uint32_t(Picture(x, y, colors)); });
-    return spec;
+inline BmpFields Palettised(uint32_t headerSize, uint16_t bits, int colors, bool topDown = false) {
+    BmpFields fields;
+    fields.headerSize = headerSize;
+    fields.width = kWidth;
+    fields.height = topDown ? -kHeight : kHeight;
+    fields.bitCount = bits;
+    fields.palette.assign(kColors.begin(), kColors.begin() + colors);
+    fields.colorsUsed = headerSize == 12 ? 0 : static_cast<uint32_t>(colors);
+    if (headerSize == 12) fields.palette.resize(size_t(1) << bits, Rgb{9, 9, 9});
+    fields.pixels = bmp_test::PackRows(kWidth, kHeight, bits, topDown,
+                                       [colors](int x, int y) { return uint32_t(Picture(x, y, colors)); });
+    return fields;
 }
 
-inline BmpSpec Direct(uint32_t headerSize, uint16_t bits, uint32_t compression, uint32_t r, uint32_t g,
-                      uint32_t b, bool topDown = false, uint32_t junk = 0) {
-    BmpSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = kWidth;
-    spec.height = topDown ? -kHeight : kHeight;
-    spec.bitCount = bits;
-    spec.compression = compression;
+inline BmpFields Direct(uint32_t headerSize, uint16_t bits, uint32_t compression, uint32_t r, uint32_t g,
+                        uint32_t b, bool topDown = false, uint32_t junk = 0) {
+    BmpFields fields;
+    fields.headerSize = headerSize;
+    fields.width = kWidth;
+    fields.height = topDown ? -kHeight : kHeight;
+    fields.bitCount = bits;
+    fields.compression = compression;
     if (compression == 3) {
-        spec.redMask = r;
-        spec.greenMask = g;
-        spec.blueMask = b;
+        fields.redMask = r;
+        fields.greenMask = g;
+        fields.blueMask = b;
     }
-    spec.pixels = bmp_test::PackRows(kWidth, kHeight, bits, topDown, [=](int x, int y) {
+    fields.pixels = bmp_test::PackRows(kWidth, kHeight, bits, topDown, [=](int x, int y) {
         return Pack(kColors[Picture(x, y, 8)], r, g, b) | junk;
     });
-    return spec;
+    return fields;
 }
 
-inline BmpSpec RunLength(uint16_t bits) {
-    BmpSpec spec = Palettised(40, bits, 8);
-    spec.compression = bits == 8 ? 1 : 2;
-    spec.pixels = bmp_test::EncodeRle(kWidth, kHeight, bits,
-                                      [](int x, int y) { return static_cast<uint8_t>(Picture(x, y, 8)); });
-    return spec;
+inline BmpFields RunLength(uint16_t bits) {
+    BmpFields fields = Palettised(40, bits, 8);
+    fields.compression = bits == 8 ? 1 : 2;
+    fields.pixels = bmp_test::EncodeRle(kWidth, kHeight, bits,
+                                        [](int x, int y) { return static_cast<uint8_t>(Picture(x, y, 8)); });
+    return fields;
 }
 
 // Runs, a stretch in absolute mode and a delta that skips to the next row.
-inline BmpSpec RunLengthMixed() {
-    BmpSpec spec = Palettised(40, 8, 8);
-    spec.compression = 1;
-    spec.pixels = {
+inline BmpFields RunLengthMixed() {
+    BmpFields fields = Palettised(40, 8, 8);
+    fields.compression = 1;
+    fields.pixels = {
         // row 2 (bottom): 5 x colour 2
         5, 2, 0, 0,
         // row 1: absolute 3 pixels (padded), then a run of 2
         0, 3, 1, 5, 6, 0, 2, 4, 0, 0,
         // row 0 (top): 2 x colour 3, delta right 1 and 0 rows, 2 x colour 7, end of bitmap
         2, 3, 0, 2, 1, 0, 2, 7, 0, 1};
-    spec.width = kWidth;
-    return spec;
+    fields.width = kWidth;
+    return fields;
 }
 
 inline std::vector<Variant> Variants() {
@@ -113,7 +113,7 @@ inline std::vector<Variant> Variants() {
         {"8bit", [] { return Palettised(40, 8, 8); }},
         {"8bitFullPalette",
          [] {
-             BmpSpec s = Palettised(40, 8, 8);
+             BmpFields s = Palettised(40, 8, 8);
              s.colorsUsed = 0;
              s.palette.resize(256, Rgb{7, 7, 7});
              return s;
@@ -139,7 +139,7 @@ inline std::vector<Variant> Variants() {
         {"32bitBitfieldsV4", [] { return Direct(108, 32, 3, 0xFF0000, 0xFF00, 0xFF); }},
         {"32bitBitfieldsV5Alpha",
          [] {
-             BmpSpec s = Direct(124, 32, 3, 0xFF0000, 0xFF00, 0xFF, false, 0xFF000000);
+             BmpFields s = Direct(124, 32, 3, 0xFF0000, 0xFF00, 0xFF, false, 0xFF000000);
              s.alphaMask = 0xFF000000;
              return s;
          }},
@@ -152,8 +152,8 @@ inline std::vector<Variant> Variants() {
 }
 
 // Every variant's file, and one stream of runs, absolute stretches and a delta.
-inline std::vector<std::pair<std::string, BmpSpec>> ValidFiles() {
-    std::vector<std::pair<std::string, BmpSpec>> files;
+inline std::vector<std::pair<std::string, BmpFields>> ValidFiles() {
+    std::vector<std::pair<std::string, BmpFields>> files;
     for (const Variant& variant : Variants()) files.emplace_back(variant.name, variant.make());
     files.emplace_back("rle8Mixed", RunLengthMixed());
     return files;

@@ -15,7 +15,8 @@ struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
 };
 
-struct BmpSpec {
+// The fields of a bitmap file, which WriteBmp lays out in order.
+struct BmpFields {
     uint32_t headerSize = 40;  // 12 (OS/2), 40, 52, 56, 108, 124
     int32_t width = 0;
     int32_t height = 0;  // negative: top-down
@@ -39,54 +40,54 @@ inline void PutDword(std::vector<uint8_t>& out, uint32_t v) {
     PutWord(out, v >> 16);
 }
 
-inline std::vector<uint8_t> WriteBmp(const BmpSpec& spec) {
+inline std::vector<uint8_t> WriteBmp(const BmpFields& fields) {
     std::vector<uint8_t> info;
-    PutDword(info, spec.headerSize);
-    if (spec.headerSize == 12) {
-        PutWord(info, static_cast<uint16_t>(spec.width));
-        PutWord(info, static_cast<uint16_t>(spec.height));
-        PutWord(info, spec.planes);
-        PutWord(info, spec.bitCount);
+    PutDword(info, fields.headerSize);
+    if (fields.headerSize == 12) {
+        PutWord(info, static_cast<uint16_t>(fields.width));
+        PutWord(info, static_cast<uint16_t>(fields.height));
+        PutWord(info, fields.planes);
+        PutWord(info, fields.bitCount);
     } else {
-        PutDword(info, static_cast<uint32_t>(spec.width));
-        PutDword(info, static_cast<uint32_t>(spec.height));
-        PutWord(info, spec.planes);
-        PutWord(info, spec.bitCount);
-        PutDword(info, spec.compression);
-        PutDword(info, static_cast<uint32_t>(spec.pixels.size()));
+        PutDword(info, static_cast<uint32_t>(fields.width));
+        PutDword(info, static_cast<uint32_t>(fields.height));
+        PutWord(info, fields.planes);
+        PutWord(info, fields.bitCount);
+        PutDword(info, fields.compression);
+        PutDword(info, static_cast<uint32_t>(fields.pixels.size()));
         PutDword(info, 2835);
         PutDword(info, 2835);
-        PutDword(info, spec.colorsUsed);
+        PutDword(info, fields.colorsUsed);
         PutDword(info, 0);
-        const bool masksInHeader = spec.headerSize >= 52;
+        const bool masksInHeader = fields.headerSize >= 52;
         if (masksInHeader) {
-            PutDword(info, spec.redMask);
-            PutDword(info, spec.greenMask);
-            PutDword(info, spec.blueMask);
+            PutDword(info, fields.redMask);
+            PutDword(info, fields.greenMask);
+            PutDword(info, fields.blueMask);
         }
-        if (spec.headerSize >= 56) PutDword(info, spec.alphaMask);
-        if (spec.headerSize >= 108) PutDword(info, 0x73524742);  // 'sRGB'
-        while (info.size() < spec.headerSize) info.push_back(0);
-        if (!masksInHeader && spec.compression == 3) {
-            PutDword(info, spec.redMask);
-            PutDword(info, spec.greenMask);
-            PutDword(info, spec.blueMask);
+        if (fields.headerSize >= 56) PutDword(info, fields.alphaMask);
+        if (fields.headerSize >= 108) PutDword(info, 0x73524742);  // 'sRGB'
+        while (info.size() < fields.headerSize) info.push_back(0);
+        if (!masksInHeader && fields.compression == 3) {
+            PutDword(info, fields.redMask);
+            PutDword(info, fields.greenMask);
+            PutDword(info, fields.blueMask);
         }
     }
-    for (const Rgb& c : spec.palette) {
+    for (const Rgb& c : fields.palette) {
         info.push_back(c.b);
         info.push_back(c.g);
         info.push_back(c.r);
-        if (spec.headerSize != 12) info.push_back(0);
+        if (fields.headerSize != 12) info.push_back(0);
     }
-    const uint32_t offset = spec.pixelOffset ? spec.pixelOffset : static_cast<uint32_t>(14 + info.size());
+    const uint32_t offset = fields.pixelOffset ? fields.pixelOffset : static_cast<uint32_t>(14 + info.size());
     std::vector<uint8_t> file{'B', 'M'};
-    PutDword(file, static_cast<uint32_t>(offset + spec.pixels.size()));
+    PutDword(file, static_cast<uint32_t>(offset + fields.pixels.size()));
     PutDword(file, 0);
     PutDword(file, offset);
     file.insert(file.end(), info.begin(), info.end());
     file.resize(std::max<size_t>(file.size(), offset), 0);
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    file.insert(file.end(), fields.pixels.begin(), fields.pixels.end());
     return file;
 }
 
