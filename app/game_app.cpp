@@ -1,6 +1,7 @@
 // GameApp: start-up, the message loop and shut-down of the program.
 #include "app/game_app.h"
 
+#include "app/app_instance.h"
 #include "app/game_size.h"
 #include "screens/game_clear_win.h"
 #include "screens/game_over_win.h"
@@ -56,3 +57,5 @@ int GameApp::MessageLoop() {
 }
 
 GameApp* GetApp() { return &g_app; }
+
+HINSTANCE GetAppInstance() { return GetApp()->GetInstance(); }
