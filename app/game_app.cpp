@@ -1,6 +1,8 @@
 // GameApp: start-up, the message loop and shut-down of the program.
 #include "app/game_app.h"
 
+#include "app/app_instance.h"
+#include "app/game_size.h"
 #include "screens/game_clear_win.h"
 #include "screens/game_over_win.h"
 #include "screens/game_win.h"
@@ -24,8 +26,8 @@ int GameApp::Run(HINSTANCE instanceHandle, HINSTANCE /*previousInstance*/, LPSTR
 
 bool GameApp::InitInstance() {
     if (!RegisterClasses()) return false;
-    if (!mainWin.Create(0, "Corvanel", WS_POPUP | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480,
-                        nullptr, nullptr)) {
+    if (!mainWin.Create(0, "Corvanel", WS_POPUP | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, GAME_WIDTH,
+                        GAME_HEIGHT, nullptr, nullptr)) {
         return false;
     }
     mainWin.ShowWindow(showCommand);
@@ -55,3 +57,5 @@ int GameApp::MessageLoop() {
 }
 
 GameApp* GetApp() { return &g_app; }
+
+HINSTANCE GetAppInstance() { return GetApp()->GetInstance(); }

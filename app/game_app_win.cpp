@@ -6,6 +6,7 @@
 
 #include <ddraw.h>
 
+#include "app/game_size.h"
 #include "display/display.h"
 #include "screens/game_clear_win.h"
 #include "screens/game_over_win.h"
@@ -16,9 +17,6 @@
 #include "win/register_win_class.h"
 
 namespace {
-
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 
 BaseWin* NewScreen(ScreenId code) {
     switch (code) {
@@ -101,7 +99,7 @@ void GameAppWin::ChangeScreen(ScreenId code) {
         screen = NewScreen(code);
     }
     if (screen != nullptr) {
-        screen->Create(0, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, kScreenWidth, kScreenHeight, this,
+        screen->Create(0, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, GAME_WIDTH, GAME_HEIGHT, this,
                        nullptr);
         screen->SetFocus();
     }

@@ -1,9 +1,9 @@
-// The screen shown for a cleared stage: one line of text, Escape back to the title.
+// The screen shown for a cleared stage: "GameClearWin", Escape back to the title.
 #pragma once
 
-#include "win/base_win.h"
+#include "screens/text_screen_win.h"
 
-class GameClearWin : public BaseWin {
+class GameClearWin : public TextScreenWin {
 public:
     GameClearWin();
     ~GameClearWin() override;
@@ -11,9 +11,7 @@ public:
     static bool Register();
 
     const char* GetClassName() const override;
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-private:
-    void OnPaint();
-    void OnKeyDown(WPARAM key);
+protected:
+    LPCSTR GetText() const override;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds corvanel.exe and corvanel-windows.zip with mingw-w64, then checks
-# the executable under Wine: the platform-behaviour tests, and the tour of the
-# screens picture by picture against the Linux build.
+# Builds the native tools in the debug tree, cross-builds corvanel.exe and
+# corvanel-windows.zip with mingw-w64, then checks the executable under Wine:
+# the platform-behaviour tests, and the tour of the screens picture by picture
+# against the Linux build.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
@@ -9,6 +10,10 @@ source "$here/packages.sh"
 
 cd "$here/.."
 jobs="$(nproc)"
+# The native tools the Windows build takes from the debug tree: the art
+# generator, and the Linux game and the tour that the check compares with.
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$jobs" --target corvanel_artgen corvanel wine_tour_tests
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 status=0

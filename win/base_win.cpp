@@ -2,7 +2,7 @@
 // the thin per-window wrappers of the platform calls.
 #include "win/base_win.h"
 
-#include "app/game_app.h"
+#include "app/app_instance.h"
 
 BaseWin* BaseWin::s_creating = nullptr;
 
@@ -32,7 +32,7 @@ bool BaseWin::Create(DWORD exStyle, LPCSTR windowName, DWORD style, int x, int y
     ::AdjustWindowRectEx(&outer, style, hasMenu, exStyle);
     hwnd = ::CreateWindowExA(exStyle, GetClassName(), windowName, style, x, y,
                              outer.right - outer.left, outer.bottom - outer.top, HandleOf(parent),
-                             menu, GetApp()->GetInstance(), nullptr);
+                             menu, GetAppInstance(), nullptr);
     // Bound by now or never: forget the object so no later unbound window can
     // be bound to it, whatever becomes of it.
     s_creating = nullptr;

@@ -1,7 +1,7 @@
 // Registers window classes with SharedWndProc as their window procedure.
 #include "win/register_win_class.h"
 
-#include "app/game_app.h"
+#include "app/app_instance.h"
 #include "res/resource.h"
 #include "win/base_win.h"
 
@@ -13,7 +13,7 @@ bool RegisterWinClass(LPCSTR className, UINT style, HICON icon, HCURSOR cursor, 
     wc.lpfnWndProc = SharedWndProc;
     wc.cbClsExtra = 0;
     wc.cbWndExtra = 0;
-    wc.hInstance = GetApp()->GetInstance();
+    wc.hInstance = GetAppInstance();
     wc.hIcon = icon;
     wc.hCursor = cursor;
     wc.hbrBackground = background;
@@ -24,7 +24,7 @@ bool RegisterWinClass(LPCSTR className, UINT style, HICON icon, HCURSOR cursor, 
 }
 
 bool RegisterGameWinClass(LPCSTR className) {
-    HICON icon = ::LoadIconA(GetApp()->GetInstance(), MAKEINTRESOURCEA(IDI_CORVANEL));
+    HICON icon = ::LoadIconA(GetAppInstance(), MAKEINTRESOURCEA(IDI_CORVANEL));
     HCURSOR cursor = ::LoadCursorA(nullptr, IDC_ARROW);
     HBRUSH background = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
     return RegisterWinClass(className, CS_HREDRAW | CS_VREDRAW, icon, cursor, background, nullptr);

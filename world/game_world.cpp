@@ -5,6 +5,7 @@
 
 #include <ddraw.h>
 
+#include "app/game_size.h"
 #include "display/display.h"
 #include "world/player.h"
 #include "world/random_source.h"
@@ -58,7 +59,7 @@ void GameWorld::Draw(int32_t left, int32_t top) {
     HDC dc = nullptr;
     if (!back.GetDC(&dc)) return;
     // A fresh context's black pen and white brush: a white field, outlined.
-    ::Rectangle(dc, left, top, left + PLAY_WIDTH, top + PLAY_HEIGHT);
+    ::Rectangle(dc, left, top, left + GAME_WIDTH, top + GAME_HEIGHT);
     back.ReleaseDC(dc);
     for (GameObject* object : objects) {
         back.DrawSprite(left + object->GetX(), top + object->GetY(), sprites[object->GetFrame()],

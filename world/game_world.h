@@ -13,8 +13,6 @@
 class GameWorld {
 public:
     static constexpr int OBJECT_COUNT = 20;
-    static constexpr int PLAY_WIDTH = 640;
-    static constexpr int PLAY_HEIGHT = 480;
 
     GameWorld();
     GameWorld(const GameWorld&) = delete;

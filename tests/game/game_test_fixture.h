@@ -11,8 +11,11 @@
 #include <corvanel/platform_test.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/game_bitmaps.h"
 
 namespace game_test {
 
@@ -44,14 +47,15 @@ private:
     std::filesystem::path path_;
 };
 
-inline const char* const kAllBitmaps[] = {"Title.bmp", "StartupMenu.bmp", "p0.bmp", "p1.bmp",
-                                          "p2.bmp",    "p3.bmp",          "p4.bmp", "p5.bmp",
-                                          "p6.bmp",    "p7.bmp"};
+// All ten names: what a folder without any bitmap omits.
+inline std::vector<std::string> AllBitmaps() {
+    return {std::begin(test_support::kGameBitmaps), std::end(test_support::kGameBitmaps)};
+}
 
 inline BitmapFolder::BitmapFolder(const std::vector<std::string>& omitted) {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvanel-game-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
-    for (const char* name : kAllBitmaps) {
+    for (const char* name : test_support::kGameBitmaps) {
         bool skip = false;
         for (const std::string& o : omitted) skip = skip || o == name;
         if (!skip) std::filesystem::copy_file(std::filesystem::path(CORVANEL_RUN_DIR) / name, path_ / name);

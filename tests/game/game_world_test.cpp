@@ -89,8 +89,7 @@ protected:
 
 TEST_F(WorldTest, InitPlacesTwentyPlayersFromTheSharedGeneratorBeforeLoading) {
     // No bitmaps here: loading fails, but every object exists by then.
-    BitmapFolder empty({"Title.bmp", "StartupMenu.bmp", "p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp",
-                        "p4.bmp", "p5.bmp", "p6.bmp", "p7.bmp"});
+    BitmapFolder empty(game_test::AllBitmaps());
     ScopedWorkingDirectory cwd(empty.Path());
     RandomSource expected = RandomSource::Shared();
     GameWorld first;

@@ -174,8 +174,7 @@ protected:
         });
         WriteBmp24(folder.Path() / "small.bmp", 8, 4, [](int, int) { return RGB(0, 90, 0); });
     }
-    BitmapFolder folder{{"Title.bmp", "StartupMenu.bmp", "p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp",
-                         "p4.bmp", "p5.bmp", "p6.bmp", "p7.bmp"}};
+    BitmapFolder folder{game_test::AllBitmaps()};
 };
 
 TEST_F(LoadBitmapTest, LoadedPictureIsWholeKeyedAndKeepsItsHotspot) {

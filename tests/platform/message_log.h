@@ -23,11 +23,18 @@ namespace msglog {
 
 // One line of an expected table: the window's role, the message, and what
 // matters about it (the other window of a focus change, a timer, a key).
+// An optional line is one that Windows implementations send or leave out.
 struct Expected {
     const char* window;
     UINT message;
     std::string detail = "";
+    bool optional = false;
 };
+
+inline Expected Optional(Expected line) {
+    line.optional = true;
+    return line;
+}
 
 inline std::string MessageText(UINT message) {
     static const std::map<UINT, const char*> kNames = {
@@ -48,10 +55,38 @@ inline std::string Line(const std::string& window, UINT message, const std::stri
     return window + " " + MessageText(message) + (detail.empty() ? "" : " " + detail);
 }
 
-inline std::vector<std::string> Lines(const std::vector<Expected>& expected) {
-    std::vector<std::string> lines;
-    for (const Expected& e : expected) lines.push_back(Line(e.window, e.message, e.detail));
-    return lines;
+// Whether the log is the table, each optional line there or not (or, with
+// `optionalRequired`, there).
+inline bool Follows(const std::vector<Expected>& expected, const std::vector<std::string>& log,
+                    bool optionalRequired = false, size_t line = 0, size_t next = 0) {
+    if (line == expected.size()) return next == log.size();
+    const Expected& e = expected[line];
+    if (e.optional && !optionalRequired && Follows(expected, log, optionalRequired, line + 1, next)) return true;
+    return next < log.size() && log[next] == Line(e.window, e.message, e.detail) &&
+           Follows(expected, log, optionalRequired, line + 1, next + 1);
+}
+
+// Optional lines are where Windows implementations differ. Our layer gives the
+// documented answer, which sends them, so its own tables require them; built
+// for Windows, a table takes either answer.
+#ifdef _WIN32
+inline constexpr bool kOptionalLinesRequired = false;
+#else
+inline constexpr bool kOptionalLinesRequired = true;
+#endif
+
+inline ::testing::AssertionResult LogMatches(const char*, const char*, const std::vector<Expected>& expected,
+                                             const std::vector<std::string>& log) {
+    if (Follows(expected, log, kOptionalLinesRequired)) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "expected:\n";
+    for (const Expected& e : expected) {
+        const bool markOptional = e.optional && !kOptionalLinesRequired;
+        failure << "  " << Line(e.window, e.message, e.detail) << (markOptional ? "  (optional)" : "") << "\n";
+    }
+    failure << "logged:\n";
+    for (const std::string& line : log) failure << "  " << line << "\n";
+    return failure;
 }
 
 class MessageLog {
@@ -213,8 +248,13 @@ protected:
                                const_cast<char*>(role));
     }
 
-    // Compares what was logged since the last check with a table.
-    void ExpectLog(const std::vector<Expected>& expected) { EXPECT_EQ(Lines(expected), log.Take()); }
+    // Compares what was logged since the last check with a table; gives back
+    // the log, for a test that goes on according to an optional line.
+    std::vector<std::string> ExpectLog(const std::vector<Expected>& expected) {
+        std::vector<std::string> logged = log.Take();
+        EXPECT_PRED_FORMAT2(LogMatches, expected, logged);
+        return logged;
+    }
 
     // Takes and dispatches whatever is due now; how many messages that was.
     int DispatchPending() {

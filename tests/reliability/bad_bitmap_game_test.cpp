@@ -32,7 +32,7 @@ void PrintTo(const BadFileCase& c, std::ostream* out) { *out << Name(c); }
 
 std::vector<BadFileCase> AllCases() {
     std::vector<BadFileCase> cases;
-    for (const char* file : reliability::kBitmaps) {
+    for (const char* file : test_support::kGameBitmaps) {
         for (Damage damage : {Damage::Missing, Damage::CutShort, Damage::TooSmall}) cases.push_back({file, damage});
     }
     return cases;

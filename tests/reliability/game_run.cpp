@@ -38,7 +38,7 @@ LiveAfterExit ParseLiveReport(const std::string& errorOutput) {
 }  // namespace
 
 GameRun::GameRun() : run_("reliability") {
-    for (const char* name : kBitmaps) {
+    for (const char* name : test_support::kGameBitmaps) {
         std::filesystem::copy_file(std::filesystem::path(CORVANEL_RUN_DIR) / name, run_.File(name));
     }
 }

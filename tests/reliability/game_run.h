@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/game_bitmaps.h"
 #include "support/headless_run.h"
 
 namespace reliability {
-
-inline const char* const kBitmaps[] = {"Title.bmp", "StartupMenu.bmp", "p0.bmp", "p1.bmp", "p2.bmp",
-                                       "p3.bmp",    "p4.bmp",          "p5.bmp", "p6.bmp", "p7.bmp"};
 
 // What the layer reported still live once WinMain was back (-1: no report).
 struct LiveAfterExit {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,8 @@ std::vector<FailureCase> BitmapCases() {
     };
     std::vector<FailureCase> cases;
     for (const Step& step : steps) {
-        for (int file = 0; file < 10; ++file) {
-            std::string picture = reliability::kBitmaps[file];
+        for (int file = 0; file < static_cast<int>(std::size(test_support::kGameBitmaps)); ++file) {
+            std::string picture = test_support::kGameBitmaps[file];
             picture = picture.substr(0, picture.find('.'));
             const bool titlePicture = file < 2;
             cases.push_back({step.name + std::string("_") + picture,
