@@ -21,7 +21,7 @@ cp "$run_dir"/*.bmp "$folder"/
 cd "$folder"
 cp "$here/full_tour.txt" tour.txt
 
-run() {  # run FAIL_SPEC -> sets status and report
+run() {  # run FAILURE_LIST [TRACE_FILE] -> sets status and report
   status=0
   report="$(CORVANEL_VIDEO=headless CORVANEL_INPUT=tour.txt CORVANEL_FAIL="$1" CORVANEL_REPORT_LIVE=1 \
             CORVANEL_TRACE="${2:-/dev/null}" timeout 30 "$program" 2>&1 >/dev/null)" || status=$?
