@@ -160,8 +160,8 @@ private:
         return true;
     }
 
-    // Only a scale the program asked for shrinks its desktop: a chosen one
-    // depends on a window that does not exist yet when the desktop is measured.
+    // Only a fixed scale shrinks the program's desktop: a chosen one depends
+    // on a window that does not exist yet when the desktop is measured.
     int DesktopScale() const { return fixedScale_ ? fixedScale_ : 1; }
 
     static SDL_Rect UsableBounds() {
@@ -182,8 +182,8 @@ private:
     }
 
     // Where a window of the virtual screen goes on the host desktop. Enlarged
-    // beyond what the program asked for, it is moved back onto the usable
-    // desktop where it would stick out.
+    // by a chosen scale that the program's desktop does not reflect, it is
+    // moved back onto the usable desktop where it would stick out.
     SDL_Rect HostPlace(const RECT& rect) const {
         SDL_Rect place{rect.left * DesktopScale(), rect.top * DesktopScale(), (rect.right - rect.left) * windowScale_,
                        (rect.bottom - rect.top) * windowScale_};
