@@ -2,12 +2,15 @@
 // window, GDI and DirectDraw services above it never change; a backend only
 // waits, tells the time, describes the display, presents pixels and shows a
 // message box. `headless/` and `sdl/` each implement it; Host() picks one.
+// What a backend's events become, and what a script or a recording adds to
+// them, is user/host_input.h's business, the same for every backend.
 #pragma once
 
 #include "core/pixels.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +26,6 @@ enum class EventKind {
     KeyDown,    // virtualKey went down (repeat: an auto-repeat while held)
     KeyUp,      // virtualKey went up
     Close,      // the user closes the window (Alt+F4, the window manager)
-    Capture,    // write the frame window's on-screen pixels to `path` as PNG
     FocusLost,  // the host window lost the keyboard: every held key is released
 };
 
@@ -31,7 +33,13 @@ struct HostEvent {
     EventKind kind = EventKind::Close;
     int virtualKey = 0;
     bool repeat = false;
-    std::string path;
+};
+
+// One event of an input script (host/input_script.h) at its time.
+struct ScriptEvent {
+    uint64_t timeMs = 0;
+    HostEvent event;      // a key going down or up, or a close
+    std::string capture;  // when not empty: no event, a picture of the frame window to this file
 };
 
 // What the host shows for a visible top-level window.
@@ -73,13 +81,26 @@ public:
     virtual void ShowMessageBox(const char* caption, const char* text) = 0;
 };
 
+// What the host's input is made of besides the backend's own events.
+struct InputPlan {
+    // Fed in at its times; after its last event the window is closed.
+    std::optional<std::vector<ScriptEvent>> replay;
+    // When not empty: every key pressed or released and every close is
+    // written to this file as a script.
+    std::string recordPath;
+};
+
 // The backend of this run, chosen by CORVANEL_VIDEO on first use.
 Backend& Host();
-// Installs a backend (tests use this to run on a fresh headless host).
+// Installs a backend as it is, with its own events as the only input (tests
+// use this for hosts of their own).
 void SetHost(std::unique_ptr<Backend> backend);
+// The start of a host: installs the backend, sets the virtual screen's first
+// mode from the host display and starts the input as `input` says.
+void InstallHost(std::unique_ptr<Backend> backend, InputPlan input);
 
-// Called by the program's entry before anything else: chooses the backend,
-// reads its script, sets the virtual screen's first mode and the test hooks.
+// Called by the program's entry before anything else: chooses the backend
+// and its input, starts them as InstallHost does and sets the test hooks.
 // On failure prints the reason and returns false; the caller exits with 2.
 bool StartHost();
 

@@ -1,10 +1,13 @@
-// The choice of backend: CORVANEL_VIDEO names one from the table below.
+// The choice of backend (CORVANEL_VIDEO names one from the table below) and
+// the start of the host.
 #include "host/backend.h"
 
 #include "core/diagnostics.h"
 #include "core/virtual_screen.h"
 #include "host/headless/headless_backend.h"
+#include "host/input_script.h"
 #include "host/sdl/sdl_backend.h"
+#include "user/host_input.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,22 +19,35 @@ namespace {
 struct BackendEntry {
     const char* name;
     std::unique_ptr<Backend> (*create)(std::string* error);
+    // Runs on the script CORVANEL_INPUT names (none: an empty one).
+    bool replaysInput;
 };
 
 // Every backend by its CORVANEL_VIDEO name; the first is the default.
 constexpr BackendEntry kBackends[] = {
-    {"sdl", &CreateSdlBackendFromEnvironment},
-    {"headless", &headless::CreateFromEnvironment},
+    {"sdl", &CreateSdlBackendFromEnvironment, false},
+    {"headless", &headless::CreateFromEnvironment, true},
 };
 
 // Never destroyed: code running at exit may still ask for the time.
 Backend* g_backend = nullptr;
 
-std::unique_ptr<Backend> CreateChosen(std::string* error) {
+// The backend and its input as the environment asks for them: CORVANEL_VIDEO,
+// the backend's own settings, CORVANEL_INPUT and CORVANEL_RECORD.
+std::unique_ptr<Backend> CreateChosen(InputPlan* input, std::string* error) {
     const char* wanted = std::getenv("CORVANEL_VIDEO");
     if (!wanted || !*wanted) wanted = kBackends[0].name;
     for (const BackendEntry& entry : kBackends) {
-        if (std::string(wanted) == entry.name) return entry.create(error);
+        if (std::string(wanted) != entry.name) continue;
+        std::unique_ptr<Backend> backend = entry.create(error);
+        if (!backend) return nullptr;
+        if (entry.replaysInput) {
+            input->replay.emplace();
+            const char* script = std::getenv("CORVANEL_INPUT");
+            if (script && !ReadInputScript(script, &*input->replay, error)) return nullptr;
+        }
+        if (const char* record = std::getenv("CORVANEL_RECORD")) input->recordPath = record;
+        return backend;
     }
     std::string known;
     for (const BackendEntry& entry : kBackends) known += std::string(known.empty() ? "" : ", ") + entry.name;
@@ -43,13 +59,15 @@ std::unique_ptr<Backend> CreateChosen(std::string* error) {
 
 Backend& Host() {
     if (!g_backend) {
+        InputPlan input;
         std::string error;
-        std::unique_ptr<Backend> backend = CreateChosen(&error);
+        std::unique_ptr<Backend> backend = CreateChosen(&input, &error);
         if (!backend) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(2);
         }
         g_backend = backend.release();
+        user::HostInput::Get().Start(std::move(input));
     }
     return *g_backend;
 }
@@ -57,19 +75,26 @@ Backend& Host() {
 void SetHost(std::unique_ptr<Backend> backend) {
     delete g_backend;
     g_backend = backend.release();
+    user::HostInput::Get().Start({});
+}
+
+void InstallHost(std::unique_ptr<Backend> backend, InputPlan input) {
+    const DisplayMode mode = backend->HostDisplayMode();
+    SetHost(std::move(backend));
+    VirtualScreen::Get().SetInitialMode(mode.width, mode.height, mode.bitsPerPixel);
+    user::HostInput::Get().Start(std::move(input));
 }
 
 bool StartHost() {
     std::string error;
+    InputPlan input;
     std::unique_ptr<Backend> backend;
-    if (ConfigureFromEnvironment(&error)) backend = CreateChosen(&error);
+    if (ConfigureFromEnvironment(&error)) backend = CreateChosen(&input, &error);
     if (!backend) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    const DisplayMode mode = backend->HostDisplayMode();
-    SetHost(std::move(backend));
-    VirtualScreen::Get().SetInitialMode(mode.width, mode.height, mode.bitsPerPixel);
+    InstallHost(std::move(backend), std::move(input));
     return true;
 }
 

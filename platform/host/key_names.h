@@ -1,6 +1,5 @@
 // Names of the keys that scripts and recordings speak of, shared by the
-// headless script reader and the real-window recorder so that any recorded
-// session replays headless.
+// script reader and the recorder so that any recorded session replays.
 #pragma once
 
 #include <string>

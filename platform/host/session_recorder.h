@@ -1,6 +1,6 @@
-// Writes what the player did in a real-window session (key presses and
-// releases, the close) with their times, in the headless script format, so
-// the session can be replayed headless.
+// Writes what reached the program in a session (key presses and releases,
+// closes) with their times, in the input script format, so that a session on
+// any host can be replayed headless.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "core/virtual_screen.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
+#include "host/input_script.h"
 #include "user/keyboard.h"
 #include "user/message_box.h"
 
@@ -13,18 +14,17 @@
 
 namespace plat::testing {
 
-void ResetPlatform(const std::string& script) {
+void ResetPlatform(const std::string& script, const std::string& recordPath) {
     ResetAll();
-    std::vector<host::headless::ScriptEvent> events;
+    host::InputPlan input;
+    input.replay.emplace();
+    input.recordPath = recordPath;
     std::string error;
-    if (!host::headless::ParseInputScript(script, "<script>", &events, &error)) {
+    if (!host::ParseInputScript(script, "<script>", &*input.replay, &error)) {
         std::fprintf(stderr, "ResetPlatform: %s\n", error.c_str());
         std::abort();
     }
-    auto backend = std::make_unique<host::headless::HeadlessBackend>(host::DisplayMode{}, std::move(events));
-    const host::DisplayMode mode = backend->HostDisplayMode();
-    host::SetHost(std::move(backend));
-    VirtualScreen::Get().SetInitialMode(mode.width, mode.height, mode.bitsPerPixel);
+    host::InstallHost(std::make_unique<host::headless::HeadlessBackend>(host::DisplayMode{}), std::move(input));
 }
 
 void FailNthCall(const char* function, int nth) { plat::FailNthCall(function, nth); }

@@ -1,7 +1,7 @@
 // The kernel services the program uses: string length, its module handle,
 // the clock, sleeping and debug output.
 #include "host/backend.h"
-#include "user/message_queue.h"
+#include "user/host_input.h"
 
 #include <windows.h>
 
@@ -27,10 +27,7 @@ DWORD WINAPI GetTickCount(void) { return static_cast<DWORD>(plat::host::Host().N
 void WINAPI Sleep(DWORD milliseconds) {
     plat::host::Backend& host = plat::host::Host();
     const uint64_t deadline = host.NowMs() + milliseconds;
-    plat::host::HostEvent event;
-    while (host.NowMs() < deadline) {
-        if (host.WaitEvent(deadline, &event)) plat::user::MessageQueue::Get().Accept(event);
-    }
+    while (host.NowMs() < deadline) plat::user::HostInput::Get().Wait(deadline);
 }
 
 void WINAPI OutputDebugStringA(LPCSTR text) {

@@ -3,6 +3,7 @@
 #include "core/api_call.h"
 #include "core/virtual_screen.h"
 #include "host/backend.h"
+#include "user/host_input.h"
 #include "user/keyboard.h"
 #include "user/message_queue.h"
 #include "user/message_trace.h"
@@ -16,11 +17,7 @@ namespace plat::user {
 namespace {
 
 // Hands everything the host has for us by now to the queue, without waiting.
-void PumpHost() {
-    host::Backend& backend = host::Host();
-    host::HostEvent event;
-    while (backend.WaitEvent(backend.NowMs(), &event)) MessageQueue::Get().Accept(event);
-}
+void PumpHost() { HostInput::Get().Pump(); }
 
 // Before the program waits, the host shows what was drawn since last time.
 void PresentChanges() {
@@ -77,9 +74,7 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
             plat::user::PumpHost();
             if (MessageQueue::Get().Take(filter, true, msg)) break;
             plat::user::PresentChanges();
-            plat::host::HostEvent event;
-            const uint64_t deadline = plat::user::TimerList::Get().NextDeadlineAfter(checked);
-            if (backend.WaitEvent(deadline, &event)) MessageQueue::Get().Accept(event);
+            plat::user::HostInput::Get().Wait(plat::user::TimerList::Get().NextDeadlineAfter(checked));
         }
         return msg->message != WM_QUIT;
     });

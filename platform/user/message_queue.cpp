@@ -2,16 +2,11 @@
 #include "user/message_queue.h"
 
 #include "core/diagnostics.h"
-#include "core/png_file.h"
-#include "core/virtual_screen.h"
 #include "user/focus.h"
 #include "user/keyboard.h"
 #include "user/painting.h"
 #include "user/timers.h"
-#include "user/window_services.h"
 #include "user/window_table.h"
-
-#include <cstdio>
 
 namespace plat::user {
 namespace {
@@ -19,30 +14,6 @@ namespace {
 const HWND kThreadOnly = reinterpret_cast<HWND>(-1);
 
 DWORD Now() { return static_cast<DWORD>(host::Host().NowMs()); }
-
-HWND FirstVisibleTopLevel() {
-    const WindowTable& table = WindowTable::Get();
-    for (HWND hwnd : table.TopLevel()) {
-        if (table.VisibleChain(hwnd)) return hwnd;
-    }
-    return nullptr;
-}
-
-// The user closes the program's window, as Alt+F4 would.
-void DeliverClose() {
-    WindowTable& table = WindowTable::Get();
-    HWND target = FocusState::Get().Active();
-    if (!table.Find(target)) target = FirstVisibleTopLevel();
-    if (target) table.Deliver(target, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
-
-void Capture(const std::string& path) {
-    HWND frame = FirstVisibleTopLevel();
-    RECT rect{};
-    std::string error = "no window on the screen";
-    if (frame && WindowScreenRect(frame, &rect) && WritePng(path, VirtualScreen::Get().View(), rect, &error)) return;
-    std::fprintf(stderr, "capture %s: %s\n", path.c_str(), error.c_str());
-}
 
 }  // namespace
 
@@ -89,12 +60,12 @@ void MessageQueue::QueueKey(int virtualKey, bool down) {
     keys.Set(virtualKey, down);
     const bool alt = keys.Held(VK_MENU);
     Input input;
-    input.kind = down ? host::EventKind::KeyDown : host::EventKind::KeyUp;
     input.message = KeyboardState::MessageFor(down, alt);
     input.virtualKey = virtualKey;
     input.lParam = KeyboardState::KeyLParam(down, wasDown, alt);
     input.time = Now();
     input_.push_back(input);
+    ++accepted_;
 }
 
 void MessageQueue::Accept(const host::HostEvent& event) {
@@ -112,14 +83,8 @@ void MessageQueue::Accept(const host::HostEvent& event) {
             }
             break;
         case host::EventKind::Close:
-        case host::EventKind::Capture: {
-            Input input;
-            input.kind = event.kind;
-            input.path = event.path;
-            input.time = Now();
-            input_.push_back(input);
+            // Host input carries it out in its turn (ReachedMark).
             break;
-        }
     }
 }
 
@@ -141,23 +106,24 @@ bool MessageQueue::TakePosted(const MessageFilter& filter, bool remove, MSG* msg
     return false;
 }
 
-bool MessageQueue::RunHostRequest() {
-    if (input_.empty()) return false;
-    Input head = input_.front();
-    if (head.kind != host::EventKind::Close && head.kind != host::EventKind::Capture) return false;
-    input_.pop_front();
-    if (head.kind == host::EventKind::Close) {
-        DeliverClose();
-    } else {
-        Capture(head.path);
+bool MessageQueue::ReachedMark(uint64_t mark) {
+    if (quit_) return false;
+    const WindowTable& table = WindowTable::Get();
+    for (const MSG& posted : posted_) {
+        if (!posted.hwnd || table.Find(posted.hwnd)) return false;
     }
-    return true;
+    // Keys typed while no window has the focus go nowhere, as TakeInput would find.
+    uint64_t taken = accepted_ - input_.size();
+    while (taken < mark && !FocusState::Get().Focus()) {
+        input_.pop_front();
+        ++taken;
+    }
+    return taken >= mark;
 }
 
 bool MessageQueue::TakeInput(const MessageFilter& filter, bool remove, MSG* msg) {
     while (!input_.empty()) {
         const Input& head = input_.front();
-        if (head.kind != host::EventKind::KeyDown && head.kind != host::EventKind::KeyUp) return false;
         HWND focus = FocusState::Get().Focus();
         // Keys typed while no window has the focus go nowhere.
         if (!focus) {
@@ -175,19 +141,13 @@ bool MessageQueue::TakeInput(const MessageFilter& filter, bool remove, MSG* msg)
 }
 
 bool MessageQueue::Take(const MessageFilter& filter, bool remove, MSG* msg) {
-    for (;;) {
-        if (TakePosted(filter, remove, msg)) return true;
-        if (quit_ && filter.InRange(WM_QUIT)) {
-            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, Now(), {}};
-            if (remove) quit_ = false;
-            return true;
-        }
-        // A close or capture may post or quit: look again from the top.
-        if (RunHostRequest()) continue;
-        if (TakeInput(filter, remove, msg)) return true;
-        if (!input_.empty() && RunHostRequest()) continue;
-        break;
+    if (TakePosted(filter, remove, msg)) return true;
+    if (quit_ && filter.InRange(WM_QUIT)) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, Now(), {}};
+        if (remove) quit_ = false;
+        return true;
     }
+    if (TakeInput(filter, remove, msg)) return true;
     HWND paint = NextWindowToPaint([&](HWND hwnd) { return filter.Matches(MSG{hwnd, WM_PAINT, 0, 0, 0, {}}); });
     if (paint) {
         *msg = MSG{paint, WM_PAINT, 0, 0, Now(), {}};

@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <deque>
-#include <string>
 
 namespace plat::user {
 
@@ -27,29 +27,31 @@ public:
 
     void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void RequestQuit(int exitCode);
-    // An event from the host: the key state changes now; the key message is
-    // routed to the focus window when it is taken.
+    // A key event from the host: the key state changes now; the key message
+    // is routed to the focus window when it is taken.
     void Accept(const host::HostEvent& event);
+    // A point in the order of the input, for what the host does in turn
+    // with it (user/host_input.h): everything accepted so far lies before it.
+    uint64_t InputMark() const { return accepted_; }
+    // True when nothing the program has yet to take comes before `mark`: no
+    // posted message, no quit, no key accepted before it (keys with no focus
+    // window to go to are dropped, as taking them would).
+    bool ReachedMark(uint64_t mark);
 
     // Takes the next message, in this order: posted (FIFO), the quit request,
-    // input, WM_PAINT, WM_TIMER. Closes and captures in the input are carried
-    // out on the way. False when nothing is due.
+    // input, WM_PAINT, WM_TIMER. False when nothing is due.
     bool Take(const MessageFilter& filter, bool remove, MSG* msg);
     void Clear();
 
 private:
     struct Input {
-        host::EventKind kind = host::EventKind::KeyDown;
         UINT message = 0;
         int virtualKey = 0;
         LPARAM lParam = 0;
         DWORD time = 0;
-        std::string path;
     };
     MessageQueue();
     bool TakePosted(const MessageFilter& filter, bool remove, MSG* msg);
-    // Carries out closes and captures at the head of the input; true when it did.
-    bool RunHostRequest();
     bool TakeInput(const MessageFilter& filter, bool remove, MSG* msg);
     void QueueKey(int virtualKey, bool down);
 
@@ -57,6 +59,7 @@ private:
     bool quit_ = false;
     int quitCode_ = 0;
     std::deque<Input> input_;
+    uint64_t accepted_ = 0;  // keys ever queued; the ones taken are accepted_ - input_.size()
 };
 
 }  // namespace plat::user

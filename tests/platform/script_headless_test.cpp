@@ -1,12 +1,15 @@
-// The headless host: its virtual clock, auto-repeat, the closes that end
-// every run, start-up from the environment, and what the window system makes
-// of its events (closes, captures, presents, timers on the virtual clock).
+// The headless host: its virtual clock, a script's replay (auto-repeat, the
+// closes that end every run), start-up from the environment, and what the
+// window system makes of the input (closes, captures in turn with keys,
+// presents, timers on the virtual clock).
 #ifndef _WIN32
 
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
-#include "host/headless/input_script.h"
+#include "host/input_script.h"
+#include "host/script_replay.h"
 #include "message_log.h"
+#include "user/host_input.h"
 
 #include <png.h>
 
@@ -19,63 +22,61 @@ namespace {
 using plat::host::EventKind;
 using plat::host::HostEvent;
 using plat::host::kNoDeadline;
+using plat::host::ScriptEvent;
+using plat::host::ScriptReplay;
 using plat::host::headless::HeadlessBackend;
 
-HeadlessBackend MakeBackend(const std::string& script) {
-    std::vector<plat::host::headless::ScriptEvent> events;
+TEST(HeadlessClock, WaitsJumpToTheNextScriptedEventOrTheDeadline) {
+    plat::testing::ResetPlatform("100 down A\n");
+    plat::user::HostInput& input = plat::user::HostInput::Get();
+    EXPECT_EQ(GetTickCount(), 0u);
+    EXPECT_FALSE(input.Wait(40));  // a timer deadline before the key
+    EXPECT_EQ(GetTickCount(), 40u);
+    EXPECT_FALSE(input.Wait(40));  // polling leaves the clock alone
+    EXPECT_EQ(GetTickCount(), 40u);
+    EXPECT_GE(GetAsyncKeyState('A'), 0);
+    ASSERT_TRUE(input.Wait(kNoDeadline));
+    EXPECT_EQ(GetTickCount(), 100u);
+    EXPECT_LT(GetAsyncKeyState('A'), 0);
+}
+
+ScriptReplay Replay(const std::string& script) {
+    std::vector<ScriptEvent> events;
     std::string error;
-    EXPECT_TRUE(plat::host::headless::ParseInputScript(script, "test", &events, &error)) << error;
-    return HeadlessBackend(plat::host::DisplayMode{}, std::move(events));
+    EXPECT_TRUE(plat::host::ParseInputScript(script, "test", &events, &error)) << error;
+    return ScriptReplay(std::move(events));
 }
 
-TEST(HeadlessClock, JumpsToWhateverIsDueNext) {
-    HeadlessBackend host = MakeBackend("100 down A\n");
-    HostEvent event;
-    EXPECT_EQ(host.NowMs(), 0u);
-    EXPECT_FALSE(host.WaitEvent(40, &event));  // a timer deadline before the key
-    EXPECT_EQ(host.NowMs(), 40u);
-    EXPECT_FALSE(host.WaitEvent(40, &event));  // polling leaves the clock alone
-    EXPECT_EQ(host.NowMs(), 40u);
-    ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));
-    EXPECT_EQ(host.NowMs(), 100u);
-    EXPECT_EQ(event.kind, EventKind::KeyDown);
-    EXPECT_EQ(event.virtualKey, 'A');
-    EXPECT_FALSE(event.repeat);
-}
+// The next event of the replay, on a clock that stands at its time.
+ScriptEvent Next(ScriptReplay& replay) { return replay.TakeNext(replay.NextDue()); }
 
-TEST(HeadlessClock, HeldKeyRepeatsAfterHalfASecondThenEvery33Ms) {
-    HeadlessBackend host = MakeBackend("0 down Left\n600 up Left\n");
+TEST(ScriptReplay, HeldKeyRepeatsAfterHalfASecondThenEvery33Ms) {
+    ScriptReplay replay = Replay("0 down Left\n600 up Left\n");
     std::vector<uint64_t> repeats;
-    HostEvent event;
-    while (host.WaitEvent(kNoDeadline, &event) && event.kind != EventKind::KeyUp) {
-        if (event.repeat) repeats.push_back(host.NowMs());
+    ScriptEvent event;
+    while ((event = Next(replay)).event.kind != EventKind::KeyUp) {
+        if (event.event.repeat) repeats.push_back(event.timeMs);
     }
-    EXPECT_EQ(host.NowMs(), 600u);
+    EXPECT_EQ(event.timeMs, 600u);
     EXPECT_EQ(repeats, (std::vector<uint64_t>{500, 533, 566, 599}));
 }
 
-TEST(HeadlessClock, CloseFollowsTheLastLineAndRepeatsUntilTheRunStops) {
-    HeadlessBackend host = MakeBackend("10 tap A\n");
-    HostEvent event;
-    ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));  // down
-    ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));  // up
-    ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));
-    EXPECT_EQ(event.kind, EventKind::Close);
-    EXPECT_EQ(host.NowMs(), 11u);
-    EXPECT_FALSE(host.WaitEvent(500, &event));  // the next close is a second later
-    for (int i = 1; i < HeadlessBackend::kClosesAfterScript; ++i) {
-        ASSERT_TRUE(host.WaitEvent(kNoDeadline, &event));
-        EXPECT_EQ(event.kind, EventKind::Close);
-    }
-    EXPECT_EXIT(host.WaitEvent(kNoDeadline, &event), ::testing::ExitedWithCode(3), "still runs after");
+TEST(ScriptReplay, CloseFollowsTheLastLineAndRepeatsUntilTheRunStops) {
+    ScriptReplay replay = Replay("10 tap A\n");
+    Next(replay);  // down
+    Next(replay);  // up
+    ScriptEvent event = Next(replay);
+    EXPECT_EQ(event.event.kind, EventKind::Close);
+    EXPECT_EQ(event.timeMs, 11u);
+    EXPECT_EQ(replay.NextDue(), 1011u);  // the next close is a second later
+    for (int i = 1; i < ScriptReplay::kClosesAfterScript; ++i) EXPECT_EQ(Next(replay).event.kind, EventKind::Close);
+    EXPECT_EXIT(Next(replay), ::testing::ExitedWithCode(3), "still runs after");
 }
 
-TEST(HeadlessClock, WithoutScriptTheCloseComesAtOnce) {
-    HeadlessBackend host = MakeBackend("");
-    HostEvent event;
-    ASSERT_TRUE(host.WaitEvent(0, &event));
-    EXPECT_EQ(event.kind, EventKind::Close);
-    EXPECT_EQ(host.NowMs(), 0u);
+TEST(ScriptReplay, WithoutScriptTheCloseComesAtOnce) {
+    ScriptReplay replay = Replay("");
+    EXPECT_EQ(replay.NextDue(), 0u);
+    EXPECT_EQ(Next(replay).event.kind, EventKind::Close);
 }
 
 // StartHost reads the environment; each case sets what it needs.
@@ -245,6 +246,48 @@ TEST_F(HeadlessCapture, CaptureWritesTheFrameWindowsPixels) {
     DeleteObject(brush);
 }
 
+class HeadlessCaptureInTurn : public HeadlessRun {
+protected:
+    HeadlessCaptureInTurn() {
+        path_ = ::testing::TempDir() + "corvanel-capture-in-turn.png";
+        input_ = "10 down A\n10 capture " + path_ + "\n10 down B\n";
+    }
+    std::string path_;
+};
+
+TEST_F(HeadlessCaptureInTurn, KeysBeforeACaptureAndWhatTheyPostAreHandledFirst) {
+    HWND w = Make("w", WS_POPUP | WS_VISIBLE);
+    SetFocus(w);
+    const auto fill = [](HWND hwnd, COLORREF color) {
+        HDC dc = GetDC(hwnd);
+        HBRUSH brush = CreateSolidBrush(color);
+        const RECT all{0, 0, 64, 48};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(hwnd, dc);
+    };
+    // A asks for red by a posted message; B paints blue at once.
+    log.On("w", WM_KEYDOWN, [&](HWND hwnd, WPARAM key, LPARAM) -> LRESULT {
+        if (key == 'A') PostMessageA(hwnd, WM_USER, RGB(255, 0, 0), 0);
+        if (key == 'B') fill(hwnd, RGB(0, 0, 255));
+        return 0;
+    });
+    log.On("w", WM_USER, [&](HWND hwnd, WPARAM color, LPARAM) -> LRESULT {
+        fill(hwnd, static_cast<COLORREF>(color));
+        return 0;
+    });
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) && !(msg.message == WM_KEYDOWN && msg.wParam == 'B')) {
+        DispatchMessageA(&msg);
+    }
+    // B has been taken: the picture was taken before it, after A and its message.
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPng(path_, &pixels, &width, &height));
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
+    std::remove(path_.c_str());
+}
+
 // A host that only ever says the program lost the keyboard.
 class FocusLosingHost final : public plat::host::Backend {
 public:
@@ -255,7 +298,7 @@ public:
     bool WaitEvent(uint64_t, HostEvent* event) override {
         if (sent_) return false;
         sent_ = true;
-        *event = HostEvent{EventKind::FocusLost, 0, false, {}};
+        *event = HostEvent{EventKind::FocusLost, 0, false};
         return true;
     }
     void ShowTopLevel(const plat::host::TopLevelWindow&) override {}

@@ -1,9 +1,9 @@
-// The headless host's input script and screen mode: what a line means, and
+// The input script and the headless screen mode: what a line means, and
 // the file, line and reason reported for a wrong one.
 #ifndef _WIN32
 
-#include "host/headless/input_script.h"
 #include "host/headless/screen_mode.h"
+#include "host/input_script.h"
 
 #include <windows.h>
 
@@ -16,16 +16,20 @@
 namespace {
 
 using plat::host::EventKind;
-using plat::host::headless::ParseInputScript;
-using plat::host::headless::ScriptEvent;
+using plat::host::ParseInputScript;
+using plat::host::ScriptEvent;
 
 std::string Describe(const std::vector<ScriptEvent>& events) {
     std::string text;
     for (const ScriptEvent& e : events) {
-        static const char* kKinds[] = {"down", "up", "close", "capture", "focuslost"};
-        text += std::to_string(e.timeMs) + " " + kKinds[static_cast<int>(e.event.kind)];
-        if (e.event.virtualKey) text += " " + std::to_string(e.event.virtualKey);
-        if (!e.event.path.empty()) text += " " + e.event.path;
+        static const char* kKinds[] = {"down", "up", "close", "focuslost"};
+        text += std::to_string(e.timeMs) + " ";
+        if (!e.capture.empty()) {
+            text += "capture " + e.capture;
+        } else {
+            text += kKinds[static_cast<int>(e.event.kind)];
+            if (e.event.virtualKey) text += " " + std::to_string(e.event.virtualKey);
+        }
         text += ";";
     }
     return text;
@@ -84,7 +88,7 @@ TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
 TEST(ScriptParse, UnreadableFileIsNamed) {
     std::vector<ScriptEvent> events;
     std::string error;
-    EXPECT_FALSE(plat::host::headless::ReadInputScript("/nonexistent/input.txt", &events, &error));
+    EXPECT_FALSE(plat::host::ReadInputScript("/nonexistent/input.txt", &events, &error));
     EXPECT_EQ(error.rfind("/nonexistent/input.txt: cannot read", 0), 0u) << error;
 }
 
@@ -97,7 +101,7 @@ TEST(ScriptParse, FileIsReadWithItsNameInErrors) {
     std::fclose(file);
     std::vector<ScriptEvent> events;
     std::string error;
-    EXPECT_FALSE(plat::host::headless::ReadInputScript(path, &events, &error));
+    EXPECT_FALSE(plat::host::ReadInputScript(path, &events, &error));
     EXPECT_EQ(error, std::string(path) + ":2: unknown event \"explode\" (down, up, tap, capture, close)");
     std::remove(path);
 }

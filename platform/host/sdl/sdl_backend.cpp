@@ -2,7 +2,6 @@
 
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_presenter.h"
-#include "host/session_recorder.h"
 
 #include <SDL.h>
 
@@ -18,17 +17,19 @@
 namespace plat::host {
 namespace {
 
-constexpr int kGameWidth = 640;
-constexpr int kGameHeight = 480;
+// CORVANEL_SCALE, or 0: the scale is chosen for the first window shown.
+int FixedScale() {
+    const char* fixed = std::getenv("CORVANEL_SCALE");
+    if (!fixed) return 0;
+    const int scale = std::atoi(fixed);
+    if (scale >= 1 && scale <= 16) return scale;
+    std::fprintf(stderr, "CORVANEL_SCALE: expected 1 to 16, got \"%s\"; choosing one\n", fixed);
+    return 0;
+}
 
 class SdlBackend : public Backend {
 public:
-    SdlBackend() : start_(std::chrono::steady_clock::now()) {
-        if (const char* path = std::getenv("CORVANEL_RECORD")) {
-            std::string reason;
-            if (!recorder_.Open(path, &reason)) std::fprintf(stderr, "%s\n", reason.c_str());
-        }
-    }
+    SdlBackend() : start_(std::chrono::steady_clock::now()), fixedScale_(FixedScale()) {}
 
     ~SdlBackend() override {
         for (auto& [id, window] : windows_) DestroyHostWindow(window);
@@ -50,13 +51,10 @@ public:
         DisplayMode mode;
         SDL_DisplayMode desktop;
         if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &desktop) != 0) return mode;
-        SDL_Rect usable{0, 0, desktop.w, desktop.h};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        scale_ = ChooseScale(usable.w, usable.h);
         // A program that knows nothing of high densities sees a desktop the
-        // size of the host's divided by the scale it is shown at.
-        mode.width = desktop.w / scale_;
-        mode.height = desktop.h / scale_;
+        // size of the host's divided by a fixed scale.
+        mode.width = desktop.w / DesktopScale();
+        mode.height = desktop.h / DesktopScale();
         mode.bitsPerPixel = SDL_BYTESPERPIXEL(desktop.format) == 4 ? 32 : SDL_BITSPERPIXEL(desktop.format);
         return mode;
     }
@@ -92,27 +90,24 @@ public:
                 if (deadlineMs != kNoDeadline && NowMs() >= deadlineMs) return false;
                 continue;
             }
-            if (Translate(e, event)) {
-                Record(*event);
-                return true;
-            }
+            if (Translate(e, event)) return true;
         }
     }
 
     void ShowTopLevel(const TopLevelWindow& top) override {
         if (!EnsureVideo()) return;
+        if (windowScale_ == 0) windowScale_ = fixedScale_ ? fixedScale_ : LargestScaleThatFits(top.rect);
+        const SDL_Rect place = HostPlace(top.rect);
         auto found = windows_.find(top.id);
-        const int width = (top.rect.right - top.rect.left) * scale_;
-        const int height = (top.rect.bottom - top.rect.top) * scale_;
         if (found != windows_.end()) {
             SDL_SetWindowTitle(found->second.window, top.title.c_str());
-            SDL_SetWindowPosition(found->second.window, top.rect.left * scale_, top.rect.top * scale_);
-            SDL_SetWindowSize(found->second.window, width, height);
+            SDL_SetWindowPosition(found->second.window, place.x, place.y);
+            SDL_SetWindowSize(found->second.window, place.w, place.h);
             return;
         }
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_Window* window = SDL_CreateWindow(top.title.c_str(), top.rect.left * scale_, top.rect.top * scale_,
-                                              width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+        SDL_Window* window = SDL_CreateWindow(top.title.c_str(), place.x, place.y, place.w, place.h,
+                                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
         if (!window) {
             std::fprintf(stderr, "sdl: cannot create a window: %s\n", SDL_GetError());
             return;
@@ -123,8 +118,8 @@ public:
         HostWindow host;
         host.window = window;
         host.presenter = present && std::strcmp(present, "renderer") == 0
-                             ? CreateRendererPresenter(window, scale_)
-                             : CreateSurfacePresenter(window, scale_);
+                             ? CreateRendererPresenter(window, windowScale_)
+                             : CreateSurfacePresenter(window, windowScale_);
         windows_[top.id] = std::move(host);
     }
 
@@ -165,13 +160,39 @@ private:
         return true;
     }
 
-    static int ChooseScale(int usableWidth, int usableHeight) {
-        if (const char* fixed = std::getenv("CORVANEL_SCALE")) {
-            int scale = std::atoi(fixed);
-            if (scale >= 1 && scale <= 16) return scale;
-            std::fprintf(stderr, "CORVANEL_SCALE: expected 1 to 16, got \"%s\"; choosing one\n", fixed);
+    // Only a fixed scale shrinks the program's desktop: a chosen one depends
+    // on a window that does not exist yet when the desktop is measured.
+    int DesktopScale() const { return fixedScale_ ? fixedScale_ : 1; }
+
+    static SDL_Rect UsableBounds() {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+            SDL_DisplayMode desktop;
+            if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) usable = SDL_Rect{0, 0, desktop.w, desktop.h};
         }
-        return std::max(1, std::min(usableWidth / kGameWidth, usableHeight / kGameHeight));
+        return usable;
+    }
+
+    // The largest whole scale at which the window fits the usable desktop.
+    static int LargestScaleThatFits(const RECT& rect) {
+        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+        if (width <= 0 || height <= 0) return 1;
+        const SDL_Rect usable = UsableBounds();
+        return std::clamp(std::min(usable.w / width, usable.h / height), 1, 16);
+    }
+
+    // Where a window of the virtual screen goes on the host desktop. Enlarged
+    // by a chosen scale that the program's desktop does not reflect, it is
+    // moved back onto the usable desktop where it would stick out.
+    SDL_Rect HostPlace(const RECT& rect) const {
+        SDL_Rect place{rect.left * DesktopScale(), rect.top * DesktopScale(), (rect.right - rect.left) * windowScale_,
+                       (rect.bottom - rect.top) * windowScale_};
+        if (windowScale_ != DesktopScale()) {
+            const SDL_Rect usable = UsableBounds();
+            place.x = std::max(usable.x, std::min(place.x, usable.x + usable.w - place.w));
+            place.y = std::max(usable.y, std::min(place.y, usable.y + usable.h - place.h));
+        }
+        return place;
     }
 
     static void SetIcon(SDL_Window* window, const TopLevelWindow& top) {
@@ -229,31 +250,13 @@ private:
         }
     }
 
-    void Record(const HostEvent& event) {
-        if (!recorder_.Active()) return;
-        const uint64_t now = NowMs();
-        switch (event.kind) {
-            case EventKind::KeyDown:
-                if (!event.repeat) recorder_.KeyDown(now, event.virtualKey);
-                break;
-            case EventKind::KeyUp:
-                recorder_.KeyUp(now, event.virtualKey);
-                break;
-            case EventKind::Close:
-                recorder_.Close(now);
-                break;
-            default:
-                break;
-        }
-    }
-
     std::chrono::steady_clock::time_point start_;
     bool videoTried_ = false;
     bool videoReady_ = false;
     std::string videoError_;
-    int scale_ = 1;
+    const int fixedScale_;
+    int windowScale_ = 0;  // chosen with the first window shown, then kept
     std::map<uintptr_t, HostWindow> windows_;
-    SessionRecorder recorder_;
 };
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The real-window backend: the frame window as an SDL2 window on the host
 // desktop, the host keyboard, and the host's own clock.
 //
-// LIMITATIONS: one host window per visible top-level window; the game is shown
-// at an integer scale with nearest-neighbour sampling; key auto-repeat is the
-// host's.
-// CONFIGURATION: CORVANEL_SCALE=N fixes the scale; CORVANEL_PRESENT=renderer
-// presents through an SDL renderer instead of the window's own surface;
-// CORVANEL_RECORD=FILE records key events and closes as a headless script.
+// LIMITATIONS: one host window per visible top-level window; windows are
+// shown at one whole-number scale with nearest-neighbour sampling, by default
+// the largest at which the first window shown fits the usable desktop; key
+// auto-repeat is the host's.
+// CONFIGURATION: CORVANEL_SCALE=N fixes the scale, and the program's desktop
+// is the host's divided by it; CORVANEL_PRESENT=renderer presents through an
+// SDL renderer instead of the window's own surface.
 // DEPENDENCIES: SDL2 (Debian's libsdl2-dev).
 #pragma once
 

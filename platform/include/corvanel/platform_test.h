@@ -9,9 +9,10 @@
 namespace plat::testing {
 
 // Drops every window, class, timer, queued message, context and GDI object and
-// starts a fresh headless host that runs `script` (the CORVANEL_INPUT format).
+// starts a fresh headless host that runs `script` (the CORVANEL_INPUT format),
+// recording its input to `recordPath` as CORVANEL_RECORD would, unless empty.
 // DirectDraw objects are left to whoever holds references to them.
-void ResetPlatform(const std::string& script = "");
+void ResetPlatform(const std::string& script = "", const std::string& recordPath = "");
 
 // Makes the N-th call (counting from now) of the named function fail.
 void FailNthCall(const char* function, int nth);

@@ -1,20 +1,14 @@
-// The headless backend's input script: one timed event a line, read from the
-// file that CORVANEL_INPUT names.
+// The input script format, shared by replay and recording: one timed event a
+// line (`<ms> down KEY`, `<ms> up KEY`, `<ms> tap KEY`, `<ms> capture FILE`,
+// `<ms> close`), `#` starting a comment.
 #pragma once
 
 #include "host/backend.h"
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace plat::host::headless {
-
-struct ScriptEvent {
-    uint64_t timeMs = 0;
-    HostEvent event;
-};
+namespace plat::host {
 
 // Parses a whole script. `source` names it in errors: "<source>:<line>: <reason>".
 // Events come back in time order, a tap as its down and its up a millisecond later.
@@ -23,4 +17,4 @@ bool ParseInputScript(const std::string& text, const std::string& source, std::v
 // Reads and parses the file; "<path>: <reason>" when it cannot be read.
 bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* error);
 
-}  // namespace plat::host::headless
+}  // namespace plat::host

@@ -1,5 +1,5 @@
-// Parsing of the headless input script.
-#include "host/headless/input_script.h"
+// Parsing of input scripts.
+#include "host/input_script.h"
 
 #include "host/key_names.h"
 
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace plat::host::headless {
+namespace plat::host {
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -72,9 +72,9 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
             *reason = "unexpected \"" + std::string(Trim(rest)) + "\" after the key";
             return false;
         }
-        if (action != "up") events->push_back({time, HostEvent{EventKind::KeyDown, key, false, {}}});
-        if (action == "up") events->push_back({time, HostEvent{EventKind::KeyUp, key, false, {}}});
-        if (action == "tap") events->push_back({time + 1, HostEvent{EventKind::KeyUp, key, false, {}}});
+        if (action != "up") events->push_back({time, HostEvent{EventKind::KeyDown, key, false}, {}});
+        if (action == "up") events->push_back({time, HostEvent{EventKind::KeyUp, key, false}, {}});
+        if (action == "tap") events->push_back({time + 1, HostEvent{EventKind::KeyUp, key, false}, {}});
         return true;
     }
     if (action == "capture") {
@@ -83,7 +83,7 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
             *reason = "missing file name after \"capture\"";
             return false;
         }
-        events->push_back({time, HostEvent{EventKind::Capture, 0, false, std::string(file)}});
+        events->push_back({time, HostEvent{}, std::string(file)});
         return true;
     }
     if (action == "close") {
@@ -91,7 +91,7 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
             *reason = "unexpected \"" + std::string(Trim(rest)) + "\" after \"close\"";
             return false;
         }
-        events->push_back({time, HostEvent{EventKind::Close, 0, false, {}}});
+        events->push_back({time, HostEvent{EventKind::Close, 0, false}, {}});
         return true;
     }
     *reason = action.empty() ? "missing event after the time"
@@ -140,4 +140,4 @@ bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, 
     return ParseInputScript(text.str(), path, events, error);
 }
 
-}  // namespace plat::host::headless
+}  // namespace plat::host

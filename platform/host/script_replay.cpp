@@ -1,0 +1,67 @@
+#include "host/script_replay.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace plat::host {
+
+ScriptReplay::ScriptReplay(std::vector<ScriptEvent> script) : script_(std::move(script)) {
+    // Without a script, the close is due at once.
+    if (!script_.empty()) nextClose_ = script_.back().timeMs;
+}
+
+ScriptReplay::Source ScriptReplay::NextSource(uint64_t* time) const {
+    Source source = Source::Close;
+    *time = UINT64_MAX;
+    if (next_ < script_.size()) {
+        *time = script_[next_].timeMs;
+        source = Source::Script;
+    }
+    if (repeatingKey_ && nextRepeat_ < *time) {
+        *time = nextRepeat_;
+        source = Source::Repeat;
+    }
+    if (next_ >= script_.size() && nextClose_ < *time) {
+        *time = nextClose_;
+        source = Source::Close;
+    }
+    return source;
+}
+
+uint64_t ScriptReplay::NextDue() const {
+    uint64_t due = 0;
+    NextSource(&due);
+    return due;
+}
+
+ScriptEvent ScriptReplay::TakeNext(uint64_t nowMs) {
+    uint64_t due = 0;
+    switch (NextSource(&due)) {
+        case Source::Script: {
+            const ScriptEvent& taken = script_[next_++];
+            if (taken.capture.empty() && taken.event.kind == EventKind::KeyDown) {
+                repeatingKey_ = taken.event.virtualKey;
+                nextRepeat_ = nowMs + kRepeatDelayMs;
+            } else if (taken.capture.empty() && taken.event.kind == EventKind::KeyUp &&
+                       taken.event.virtualKey == repeatingKey_) {
+                repeatingKey_ = 0;
+            }
+            return taken;
+        }
+        case Source::Repeat:
+            nextRepeat_ += kRepeatIntervalMs;
+            return ScriptEvent{due, HostEvent{EventKind::KeyDown, repeatingKey_, true}, {}};
+        case Source::Close:
+            break;
+    }
+    if (closesDelivered_ == kClosesAfterScript) {
+        std::fprintf(stderr, "replay: the program still runs after %d close requests; stopping it\n",
+                     kClosesAfterScript);
+        std::exit(3);
+    }
+    ++closesDelivered_;
+    nextClose_ = nowMs + kCloseIntervalMs;
+    return ScriptEvent{due, HostEvent{EventKind::Close, 0, false}, {}};
+}
+
+}  // namespace plat::host

@@ -1,0 +1,128 @@
+#include "user/host_input.h"
+
+#include "core/png_file.h"
+#include "core/virtual_screen.h"
+#include "user/focus.h"
+#include "user/keyboard.h"
+#include "user/message_queue.h"
+#include "user/window_services.h"
+#include "user/window_table.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace plat::user {
+namespace {
+
+HWND FirstVisibleTopLevel() {
+    const WindowTable& table = WindowTable::Get();
+    for (HWND hwnd : table.TopLevel()) {
+        if (table.VisibleChain(hwnd)) return hwnd;
+    }
+    return nullptr;
+}
+
+// The user closes the program's window, as Alt+F4 would.
+void DeliverClose() {
+    WindowTable& table = WindowTable::Get();
+    HWND target = FocusState::Get().Active();
+    if (!table.Find(target)) target = FirstVisibleTopLevel();
+    if (target) table.Deliver(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// The frame window's pixels as they are on the screen, to a PNG file.
+void Capture(const std::string& path) {
+    HWND frame = FirstVisibleTopLevel();
+    RECT rect{};
+    std::string error = "no window on the screen";
+    if (frame && WindowScreenRect(frame, &rect) && WritePng(path, VirtualScreen::Get().View(), rect, &error)) return;
+    std::fprintf(stderr, "capture %s: %s\n", path.c_str(), error.c_str());
+}
+
+}  // namespace
+
+HostInput& HostInput::Get() {
+    static HostInput* const input = new HostInput;
+    return *input;
+}
+
+void HostInput::Start(host::InputPlan plan) {
+    replay_.reset();
+    if (plan.replay) replay_.emplace(std::move(*plan.replay));
+    recorder_ = host::SessionRecorder();
+    std::string reason;
+    if (!plan.recordPath.empty() && !recorder_.Open(plan.recordPath, &reason)) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+    }
+    requests_.clear();
+}
+
+void HostInput::Pump() {
+    host::Backend& backend = host::Host();
+    while (Arrive(backend, backend.NowMs())) {
+    }
+    MessageQueue& queue = MessageQueue::Get();
+    while (!requests_.empty() && queue.ReachedMark(requests_.front().mark)) {
+        const Request request = std::move(requests_.front());
+        requests_.pop_front();
+        // A close may post or quit; the next request then waits for that.
+        if (request.capture.empty()) {
+            DeliverClose();
+        } else {
+            Capture(request.capture);
+        }
+    }
+}
+
+bool HostInput::Wait(uint64_t deadlineMs) { return Arrive(host::Host(), deadlineMs); }
+
+bool HostInput::Arrive(host::Backend& backend, uint64_t deadlineMs) {
+    // The backend waits no longer than the script's next event.
+    const uint64_t due = replay_ ? replay_->NextDue() : host::kNoDeadline;
+    host::HostEvent event;
+    if (backend.WaitEvent(std::min(deadlineMs, due), &event)) {
+        Enter(host::ScriptEvent{0, event, {}}, backend.NowMs());
+        return true;
+    }
+    const uint64_t now = backend.NowMs();
+    if (!replay_ || now < due) return false;
+    Enter(replay_->TakeNext(now), now);
+    return true;
+}
+
+void HostInput::Enter(const host::ScriptEvent& arrived, uint64_t nowMs) {
+    MessageQueue& queue = MessageQueue::Get();
+    if (!arrived.capture.empty()) {
+        requests_.push_back(Request{queue.InputMark(), arrived.capture});
+        return;
+    }
+    Record(arrived.event, nowMs);
+    if (arrived.event.kind == host::EventKind::Close) {
+        requests_.push_back(Request{queue.InputMark(), {}});
+    } else {
+        queue.Accept(arrived.event);
+    }
+}
+
+void HostInput::Record(const host::HostEvent& event, uint64_t nowMs) {
+    if (!recorder_.Active()) return;
+    switch (event.kind) {
+        case host::EventKind::KeyDown:
+            if (!event.repeat) recorder_.KeyDown(nowMs, event.virtualKey);
+            break;
+        case host::EventKind::KeyUp:
+            recorder_.KeyUp(nowMs, event.virtualKey);
+            break;
+        case host::EventKind::Close:
+            recorder_.Close(nowMs);
+            break;
+        case host::EventKind::FocusLost:
+            // The queue lets every held key go up; a replay must see them go up too.
+            for (int key = 0; key < 256; ++key) {
+                if (KeyboardState::Get().Held(key)) recorder_.KeyUp(nowMs, key);
+            }
+            break;
+    }
+}
+
+}  // namespace plat::user

@@ -1,0 +1,150 @@
+// Recording: whatever host the input came from, the recording names every key
+// pressed and released and every close at its time, and replaying it headless
+// gives the program the same key messages at the same times.
+#ifndef _WIN32
+
+#include "host/backend.h"
+
+#include <corvanel/platform_test.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plat::host::EventKind;
+using plat::host::HostEvent;
+using plat::host::ScriptEvent;
+
+const std::string kHeader = "# recorded session: replay with CORVANEL_VIDEO=headless CORVANEL_INPUT=<this file>\n";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+LRESULT CALLBACK QuitWhenDestroyed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Runs a window with the focus until the host closes it; the key messages it
+// took: which, the key, lParam (repeat count and previous state) and the time.
+std::vector<std::string> KeyMessagesUntilClosed() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = QuitWhenDestroyed;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KeyWin";
+    EXPECT_NE(RegisterClassExA(&wc), 0);
+    HWND w = CreateWindowExA(0, "KeyWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    SetFocus(w);
+    std::vector<std::string> keys;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+            keys.push_back(std::string(msg.message == WM_KEYDOWN ? "down " : "up ") + std::to_string(msg.wParam) +
+                           " lParam=" + std::to_string(msg.lParam) + " at " + std::to_string(msg.time));
+        }
+        DispatchMessageA(&msg);
+    }
+    UnregisterClassA("KeyWin", wc.hInstance);
+    return keys;
+}
+
+// What a recording gives the program when replayed headless.
+std::vector<std::string> Replayed(const std::string& recording) {
+    plat::testing::ResetPlatform(recording);
+    return KeyMessagesUntilClosed();
+}
+
+TEST(Recording, HeadlessRunRecordsItsScriptAsKeysWentDownAndUp) {
+    const std::string path = ::testing::TempDir() + "corvanel-headless-recording.txt";
+    plat::testing::ResetPlatform("10 tap Return\n20 down Left\n30 down Space\n700 up Space\n800 up Left\n900 tap 7\n",
+                                 path);
+    const std::vector<std::string> played = KeyMessagesUntilClosed();
+    // Taps as their two halves, no auto-repeats, and the close after the script.
+    const std::string recording = ReadFile(path);
+    EXPECT_EQ(recording, kHeader + "10 down Return\n11 up Return\n20 down Left\n30 down Space\n700 up Space\n"
+                                   "800 up Left\n900 down 7\n901 up 7\n901 close\n");
+    EXPECT_EQ(Replayed(recording), played);
+    // Space repeated while it was held.
+    EXPECT_GT(std::count_if(played.begin(), played.end(), [](const std::string& key) { return key.rfind("down 32 ", 0) == 0; }),
+              1);
+    std::remove(path.c_str());
+}
+
+// A host with events of its own, delivered at their times as a real-window
+// host would: with its own auto-repeats and a lost keyboard.
+class LiveHost final : public plat::host::Backend {
+public:
+    explicit LiveHost(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+    const char* Name() const override { return "live"; }
+    bool OpenDisplay(std::string*) override { return true; }
+    plat::host::DisplayMode HostDisplayMode() override { return {}; }
+    uint64_t NowMs() override { return now_; }
+    bool WaitEvent(uint64_t deadlineMs, HostEvent* event) override {
+        if (next_ < events_.size() && events_[next_].timeMs <= deadlineMs) {
+            now_ = std::max(now_, events_[next_].timeMs);
+            *event = events_[next_++].event;
+            return true;
+        }
+        if (deadlineMs == plat::host::kNoDeadline) {
+            ADD_FAILURE() << "the program waits for ever";
+            *event = HostEvent{EventKind::Close, 0, false};
+            return true;
+        }
+        now_ = std::max(now_, deadlineMs);
+        return false;
+    }
+    void ShowTopLevel(const plat::host::TopLevelWindow&) override {}
+    void HideTopLevel(uintptr_t) override {}
+    void Present(uintptr_t, const plat::PixelView&, const RECT&, const RECT&) override {}
+    void ShowMessageBox(const char*, const char*) override {}
+
+private:
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
+    uint64_t now_ = 0;
+};
+
+TEST(Recording, AnyHostsInputIsRecordedAndReplaysToTheSameKeyMessages) {
+    const std::string path = ::testing::TempDir() + "corvanel-live-recording.txt";
+    plat::testing::ResetPlatform();
+    const auto at = [](uint64_t ms, EventKind kind, int key = 0, bool repeat = false) {
+        return ScriptEvent{ms, HostEvent{kind, key, repeat}, {}};
+    };
+    plat::host::InputPlan input;
+    input.recordPath = path;
+    plat::host::InstallHost(std::make_unique<LiveHost>(std::vector<ScriptEvent>{
+                                at(5, EventKind::KeyDown, 'A'),
+                                at(505, EventKind::KeyDown, 'A', true),
+                                at(538, EventKind::KeyDown, 'A', true),
+                                at(540, EventKind::KeyUp, 'A'),
+                                at(600, EventKind::KeyDown, VK_LEFT),
+                                at(650, EventKind::FocusLost),
+                                at(700, EventKind::Close),
+                            }),
+                            std::move(input));
+    const std::vector<std::string> live = KeyMessagesUntilClosed();
+    ASSERT_EQ(live.size(), 6u);
+    // The host's repeats are left out; the keys the lost keyboard let go are in.
+    const std::string recording = ReadFile(path);
+    EXPECT_EQ(recording, kHeader + "5 down A\n540 up A\n600 down Left\n650 up Left\n700 close\n");
+    EXPECT_EQ(Replayed(recording), live);
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+#endif  // _WIN32
