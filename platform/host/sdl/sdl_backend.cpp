@@ -2,6 +2,7 @@
 
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_presenter.h"
+#include "host/sdl/video_driver.h"
 
 #include <SDL.h>
 
@@ -263,6 +264,25 @@ private:
 
 std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
 
-std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string*) { return CreateSdlBackend(); }
+std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string* error) {
+    // The display is checked here, before the program starts: SDL must not
+    // fall back to a driver that shows nothing.
+    const VideoDriverChoice choice =
+        ChooseVideoDriver(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (!choice.error.empty()) {
+        *error = choice.error;
+        return nullptr;
+    }
+    if (!choice.hint.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.hint.c_str());
+    std::unique_ptr<Backend> backend = CreateSdlBackend();
+    std::string reason;
+    if (!backend->OpenDisplay(&reason)) {
+        *error = "no display: cannot connect to " + choice.wanted + " (SDL: " + SDL_GetError() + ")";
+        return nullptr;
+    }
+    *error = RefuseStartedDriver(choice, SDL_GetCurrentVideoDriver());
+    if (!error->empty()) return nullptr;
+    return backend;
+}
 
 }  // namespace plat::host

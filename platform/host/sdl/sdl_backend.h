@@ -19,8 +19,8 @@
 namespace plat::host {
 
 std::unique_ptr<Backend> CreateSdlBackend();
-// The same, as the backend table creates it; never fails: a missing display
-// shows only when DirectDraw asks for it.
+// The same, as the backend table creates it, connected to the host display:
+// fails, with the one line to print, when there is none SDL can show a window on.
 std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string* error);
 
 }  // namespace plat::host

@@ -1,0 +1,43 @@
+#include "host/sdl/video_driver.h"
+
+#include <cstring>
+
+namespace plat::host {
+namespace {
+
+bool Set(const char* value) { return value && *value; }
+
+}  // namespace
+
+VideoDriverChoice ChooseVideoDriver(const char* sdlVideoDriver, const char* display, const char* waylandDisplay) {
+    VideoDriverChoice choice;
+    if (Set(sdlVideoDriver)) {
+        choice.wanted = std::string("SDL_VIDEODRIVER=\"") + sdlVideoDriver + "\"";
+        return choice;
+    }
+    const bool x11 = Set(display), wayland = Set(waylandDisplay);
+    if (!x11 && !wayland) {
+        choice.error = "no display: DISPLAY and WAYLAND_DISPLAY are unset";
+        return choice;
+    }
+    // SDL 2.26 prefers X11 where both run (Xwayland); a Wayland session with
+    // no X server gets native Wayland.
+    if (x11) {
+        choice.hint = "x11";
+        choice.wanted = std::string("DISPLAY=\"") + display + "\"";
+    }
+    if (wayland) {
+        choice.hint += choice.hint.empty() ? "wayland" : ",wayland";
+        choice.wanted += std::string(choice.wanted.empty() ? "" : " or ") + "WAYLAND_DISPLAY=\"" + waylandDisplay + "\"";
+    }
+    return choice;
+}
+
+std::string RefuseStartedDriver(const VideoDriverChoice& choice, const char* driver) {
+    if (choice.hint.empty()) return {};  // the player's own choice stands
+    const std::string name = driver ? driver : "";
+    if (name == "x11" || name == "wayland") return {};
+    return "no display: SDL started its \"" + name + "\" video driver, which shows no window";
+}
+
+}  // namespace plat::host
