@@ -1,6 +1,8 @@
-// The program's C entry point on Linux: sets up the host, then runs WinMain
-// as Windows would, and hands its result back as the exit status.
+// The program's C entry point on Linux: reads the player's command line and
+// settings, sets up the host, then runs WinMain as Windows would, and hands
+// its result back as the exit status.
 #include "host/backend.h"
+#include "shell/launch.h"
 
 #include <corvanel/platform_test.h>
 #include <windows.h>
@@ -27,7 +29,9 @@ void ReportLiveObjects() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!plat::host::StartHost()) return 2;
+    const plat::shell::Launch launch = plat::shell::PrepareLaunch(argc, argv);
+    if (launch.exitStatus) return *launch.exitStatus;
+    if (!plat::host::StartHost(launch.request)) return 2;
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

@@ -99,9 +99,16 @@ void SetHost(std::unique_ptr<Backend> backend);
 // mode from the host display and starts the input as `input` says.
 void InstallHost(std::unique_ptr<Backend> backend, InputPlan input);
 
+// What the player's command line asks of the host's input; an empty path
+// leaves it to the environment (CORVANEL_INPUT, CORVANEL_RECORD).
+struct HostRequest {
+    std::string replayPath;  // a script to play back, in any backend
+    std::string recordPath;
+};
+
 // Called by the program's entry before anything else: chooses the backend
 // and its input, starts them as InstallHost does and sets the test hooks.
 // On failure prints the reason and returns false; the caller exits with 2.
-bool StartHost();
+bool StartHost(const HostRequest& request = {});
 
 }  // namespace plat::host

@@ -32,21 +32,31 @@ constexpr BackendEntry kBackends[] = {
 // Never destroyed: code running at exit may still ask for the time.
 Backend* g_backend = nullptr;
 
-// The backend and its input as the environment asks for them: CORVANEL_VIDEO,
-// the backend's own settings, CORVANEL_INPUT and CORVANEL_RECORD.
-std::unique_ptr<Backend> CreateChosen(InputPlan* input, std::string* error) {
+// The backend and its input as the request and the environment ask for them:
+// CORVANEL_VIDEO, the backend's own settings, and the request's paths, else
+// CORVANEL_INPUT and CORVANEL_RECORD.
+std::unique_ptr<Backend> CreateChosen(const HostRequest& request, InputPlan* input, std::string* error) {
     const char* wanted = std::getenv("CORVANEL_VIDEO");
     if (!wanted || !*wanted) wanted = kBackends[0].name;
     for (const BackendEntry& entry : kBackends) {
         if (std::string(wanted) != entry.name) continue;
+        // A replay the player asked for is read before any display is opened.
+        if (!request.replayPath.empty()) {
+            input->replay.emplace();
+            if (!ReadInputScript(request.replayPath, &*input->replay, error)) return nullptr;
+        }
         std::unique_ptr<Backend> backend = entry.create(error);
         if (!backend) return nullptr;
-        if (entry.replaysInput) {
+        if (entry.replaysInput && !input->replay) {
             input->replay.emplace();
             const char* script = std::getenv("CORVANEL_INPUT");
             if (script && !ReadInputScript(script, &*input->replay, error)) return nullptr;
         }
-        if (const char* record = std::getenv("CORVANEL_RECORD")) input->recordPath = record;
+        if (!request.recordPath.empty()) {
+            input->recordPath = request.recordPath;
+        } else if (const char* record = std::getenv("CORVANEL_RECORD")) {
+            input->recordPath = record;
+        }
         return backend;
     }
     std::string known;
@@ -61,7 +71,7 @@ Backend& Host() {
     if (!g_backend) {
         InputPlan input;
         std::string error;
-        std::unique_ptr<Backend> backend = CreateChosen(&input, &error);
+        std::unique_ptr<Backend> backend = CreateChosen({}, &input, &error);
         if (!backend) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(2);
@@ -85,11 +95,11 @@ void InstallHost(std::unique_ptr<Backend> backend, InputPlan input) {
     user::HostInput::Get().Start(std::move(input));
 }
 
-bool StartHost() {
+bool StartHost(const HostRequest& request) {
     std::string error;
     InputPlan input;
     std::unique_ptr<Backend> backend;
-    if (ConfigureFromEnvironment(&error)) backend = CreateChosen(&input, &error);
+    if (ConfigureFromEnvironment(&error)) backend = CreateChosen(request, &input, &error);
     if (!backend) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;

@@ -1,0 +1,101 @@
+#include "shell/launch.h"
+
+#include "host/player_options.h"
+#include "shell/command_line.h"
+#include "shell/settings_file.h"
+#include "shell/usage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace plat::shell {
+namespace {
+
+// A relative path in the settings file is the home folder's; "~/" too.
+std::string FromHome(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home || path.empty() || path[0] == '/') return path;
+    if (path == "~") return home;
+    if (path.rfind("~/", 0) == 0) return std::string(home) + path.substr(1);
+    return std::string(home) + "/" + path;
+}
+
+// Keeps in the settings file what the player changes in play, and only that:
+// a choice made on the command line for one run stays out of it.
+class Keeper {
+public:
+    Keeper(SettingsFile file, const host::PlayerOptions& started) : file_(std::move(file)), last_(started) {}
+
+    void Changed(const host::PlayerOptions& now) {
+        Settings next = file_.Values();
+        if (now.fullscreen != last_.fullscreen) next.fullscreen = now.fullscreen;
+        if (now.windowScale != last_.windowScale) {
+            if (now.windowScale > 0) next.scale = now.windowScale;
+            else next.scale.reset();
+        }
+        if (now.screenshotDir != last_.screenshotDir) next.screenshotDir = now.screenshotDir;
+        last_ = now;
+        std::string error;
+        if (!file_.Save(next, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    }
+
+private:
+    SettingsFile file_;
+    host::PlayerOptions last_;
+};
+
+}  // namespace
+
+std::string FromStartFolder(const std::string& path, const char* startDir) {
+    if (path.empty() || path[0] == '/' || !startDir || !*startDir) return path;
+    std::string joined = startDir;
+    if (joined.back() != '/') joined += '/';
+    return joined + path;
+}
+
+Launch PrepareLaunch(int argc, const char* const* argv) {
+    Launch launch;
+    const CommandLine line = ParseCommandLine(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::fputs(UsageText().c_str(), stdout);
+            launch.exitStatus = 0;
+            return launch;
+        case CommandLine::Action::Version:
+            std::fputs(VersionText().c_str(), stdout);
+            launch.exitStatus = 0;
+            return launch;
+        case CommandLine::Action::Refuse:
+            std::fprintf(stderr, "corvanel: %s\n%s", line.error.c_str(), UsageText().c_str());
+            launch.exitStatus = 2;
+            return launch;
+        case CommandLine::Action::Play:
+            break;
+    }
+
+    SettingsFile file(SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+    std::vector<std::string> complaints;
+    file.Load(&complaints);
+    for (const std::string& complaint : complaints) std::fprintf(stderr, "%s\n", complaint.c_str());
+    const Settings& saved = file.Values();
+
+    const char* startDir = std::getenv("CORVANEL_START_DIR");
+    host::PlayerOptions options;
+    options.fullscreen = line.fullscreen.value_or(saved.fullscreen.value_or(false));
+    options.windowScale = line.scale.value_or(saved.scale.value_or(0));
+    if (line.screenshotDir) options.screenshotDir = FromStartFolder(*line.screenshotDir, startDir);
+    else if (saved.screenshotDir) options.screenshotDir = FromHome(*saved.screenshotDir);
+    host::SetPlayerOptions(options);
+
+    // Never destroyed: the backend may report a change while the program ends.
+    auto* keeper = new Keeper(std::move(file), options);
+    host::SetPlayerOptionsListener([keeper](const host::PlayerOptions& now) { keeper->Changed(now); });
+
+    launch.request.recordPath = FromStartFolder(line.recordPath, startDir);
+    launch.request.replayPath = FromStartFolder(line.replayPath, startDir);
+    return launch;
+}
+
+}  // namespace plat::shell

@@ -1,0 +1,29 @@
+// The player's shell around the game on Linux: reads the command line and the
+// settings file, answers --help and --version, sets the player's options for
+// the host and keeps the choices the player changes in play.
+#pragma once
+
+#include "host/backend.h"
+
+#include <optional>
+#include <string>
+
+namespace plat::shell {
+
+struct Launch {
+    // Set: the program ends here with this status (help, version, a bad command line).
+    std::optional<int> exitStatus;
+    // What the host's input is asked to do.
+    host::HostRequest request;
+};
+
+// Prints what the player asked for (help, version) or what is wrong, and
+// reports any problem with the settings file on stderr.
+Launch PrepareLaunch(int argc, const char* const* argv);
+
+// A path from the command line: a relative one is `startDir`'s (the launcher
+// passes the folder the player started from in CORVANEL_START_DIR), else the
+// working folder's. Empty stays empty.
+std::string FromStartFolder(const std::string& path, const char* startDir);
+
+}  // namespace plat::shell
