@@ -5,6 +5,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
 "$here/ensure-packages.sh" "${BUILD_PACKAGES[@]}"
 
+# Paths on the command line are the caller's folder's, not the run folder's.
+export CORVANEL_START_DIR="$PWD"
 cd "$here/.."
 cmake --preset play >/dev/null
 cmake --build --preset play --target corvanel

@@ -133,6 +133,15 @@ TEST_F(StartHost, WrongSettingsStopTheStartWithTheReason) {
     EXPECT_NE(error.find("headless"), std::string::npos) << error;
 }
 
+TEST_F(StartHost, AReplayAskedForThatCannotBeReadStopsTheStart) {
+    setenv("CORVANEL_INPUT", "/dev/null", 1);  // the request's replay stands for it
+    plat::host::HostRequest request;
+    request.replayPath = "/nonexistent/replay";
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(plat::host::StartHost(request));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "/nonexistent/replay: cannot read (No such file or directory)\n");
+}
+
 // The window system driven by the headless host.
 class HeadlessRun : public msglog::WindowTest {
 protected:

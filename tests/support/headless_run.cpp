@@ -86,6 +86,8 @@ HeadlessOutcome HeadlessRun::Run(const std::string& program, const std::filesyst
         DropInheritedSettings();
         ::setenv("CORVANEL_VIDEO", "headless", 1);
         ::setenv("CORVANEL_INPUT", ScriptPath().c_str(), 1);
+        // The player's own settings file stays out of tests.
+        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
         for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
         const int error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int null = ::open("/dev/null", O_RDWR);

@@ -1,0 +1,216 @@
+// The player's settings file: where it lives, reading it whatever state it is
+// in, saving it whole or not at all, and what the shell keeps in it.
+#include "host/player_options.h"
+#include "shell/launch.h"
+#include "shell/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::shell::Settings;
+using plat::shell::SettingsFile;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "corvanel-settings-XXXXXX").string();
+        folder_ = ::mkdtemp(pattern.data());
+        path_ = (folder_ / "corvanel" / "settings").string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(folder_ / "corvanel", fs::perms::owner_all, ignored);
+        fs::remove_all(folder_, ignored);
+    }
+    void Write(const std::string& text) {
+        fs::create_directories(folder_ / "corvanel");
+        std::ofstream(path_) << text;
+    }
+    std::string Read() const {
+        std::ifstream in(path_);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> Load(SettingsFile* file) {
+        std::vector<std::string> complaints;
+        file->Load(&complaints);
+        return complaints;
+    }
+    std::set<std::string> FilesInFolder() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_ / "corvanel")) names.insert(entry.path().filename());
+        return names;
+    }
+
+    fs::path folder_;
+    std::string path_;
+};
+
+TEST(SettingsPath, ConfigFolderElseTheHomesDotConfig) {
+    struct Case {
+        const char* xdgConfigHome;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/xdg", "/home/p", "/xdg/corvanel/settings"},
+        {nullptr, "/home/p", "/home/p/.config/corvanel/settings"},
+        {"", "/home/p", "/home/p/.config/corvanel/settings"},
+        {"relative/config", "/home/p", "/home/p/.config/corvanel/settings"},
+        {nullptr, nullptr, ""},
+        {"/xdg", nullptr, "/xdg/corvanel/settings"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plat::shell::SettingsPath(c.xdgConfigHome, c.home), c.expected)
+            << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)");
+    }
+}
+
+TEST_F(SettingsTest, SavedValuesReadBackAndTheFolderIsMadeOnTheFirstSave) {
+    SettingsFile file(path_);
+    EXPECT_TRUE(Load(&file).empty());  // missing: defaults, not a word
+    EXPECT_EQ(file.Values(), Settings{});
+    EXPECT_FALSE(fs::exists(folder_ / "corvanel"));
+
+    const Settings values{true, 3, "/home/p/shots with spaces"};
+    std::string error;
+    ASSERT_TRUE(file.Save(values, &error)) << error;
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"settings"});  // no temporary file left
+    EXPECT_EQ(fs::status(folder_ / "corvanel").permissions() & fs::perms::all, fs::perms::owner_all);
+
+    SettingsFile again(path_);
+    EXPECT_TRUE(Load(&again).empty());
+    EXPECT_EQ(again.Values(), values);
+
+    // Unset values leave the file.
+    ASSERT_TRUE(again.Save(Settings{false, {}, {}}, &error)) << error;
+    SettingsFile third(path_);
+    Load(&third);
+    EXPECT_EQ(third.Values(), (Settings{false, {}, {}}));
+    EXPECT_EQ(Read().find("scale"), std::string::npos) << Read();
+}
+
+TEST_F(SettingsTest, SavingTheSameValuesLeavesTheFileAlone) {
+    Write("fullscreen = yes\n");
+    SettingsFile file(path_);
+    Load(&file);
+    struct stat before {};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+    std::string error;
+    ASSERT_TRUE(file.Save(file.Values(), &error)) << error;
+    struct stat after {};
+    ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // a save replaces the file with a new one
+}
+
+TEST_F(SettingsTest, SavingKeepsThePlayersCommentsAndLinesItDoesNotKnow) {
+    Write("# mine\n  fullscreen=no   \nvolume = 11\nscale = 99\n\nscale = 2\n");
+    SettingsFile file(path_);
+    Load(&file);
+    std::string error;
+    ASSERT_TRUE(file.Save(Settings{true, 4, {}}, &error)) << error;
+    // A key's first line takes the value, its repeats go.
+    EXPECT_EQ(Read(), "# mine\nfullscreen = yes\nvolume = 11\nscale = 4\n\n");
+}
+
+TEST_F(SettingsTest, EachMalformedLineIsNamedOnceAndItsSettingKeepsItsDefault) {
+    Write("# comment\n"
+          "fullscreen = maybe\n"
+          "scale = 3\n"
+          "scale = 0\n"
+          "just words\n"
+          "screenshot-dir =\n"
+          "volume = 11\n"
+          "\n"
+          "   # indented comment\n");
+    SettingsFile file(path_);
+    const std::vector<std::string> complaints = Load(&file);
+    const std::string at = "settings " + path_ + ":";
+    EXPECT_EQ(complaints, (std::vector<std::string>{
+                              at + "2: fullscreen: expected yes or no, got \"maybe\"",
+                              at + "4: scale: expected a whole number from 1 to 16, got \"0\"",
+                              at + "5: expected \"key = value\", got \"just words\"",
+                              at + "6: screenshot-dir: expected a path, got nothing",
+                              at + "7: unknown setting \"volume\"",
+                          }));
+    EXPECT_EQ(file.Values(), (Settings{{}, 3, {}}));  // a bad line after a good one spoils nothing
+}
+
+TEST_F(SettingsTest, EmptyOrUnreadableFilesGiveTheDefaults) {
+    Write("");
+    SettingsFile empty(path_);
+    EXPECT_TRUE(Load(&empty).empty());
+    EXPECT_EQ(empty.Values(), Settings{});
+
+    fs::remove(path_);
+    fs::create_directory(path_);  // a folder where the file should be
+    SettingsFile folder(path_);
+    std::vector<std::string> complaints = Load(&folder);
+    ASSERT_EQ(complaints.size(), 1u);
+    EXPECT_EQ(complaints[0].rfind("settings " + path_ + ": cannot read it (", 0), 0u) << complaints[0];
+    EXPECT_EQ(folder.Values(), Settings{});
+    fs::remove(path_);
+
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    Write("fullscreen = yes\n");
+    fs::permissions(path_, fs::perms::none);
+    SettingsFile unreadable(path_);
+    complaints = Load(&unreadable);
+    EXPECT_EQ(complaints, std::vector<std::string>{"settings " + path_ +
+                                                   ": cannot read it (Permission denied); using the defaults"});
+    EXPECT_EQ(unreadable.Values(), Settings{});
+}
+
+TEST_F(SettingsTest, AFailedSaveSaysSoInOneLineAndLeavesTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    Write("fullscreen = no\n");
+    SettingsFile file(path_);
+    Load(&file);
+    fs::permissions(folder_ / "corvanel", fs::perms::owner_read | fs::perms::owner_exec);
+    std::string error;
+    EXPECT_FALSE(file.Save(Settings{true, {}, {}}, &error));
+    EXPECT_EQ(error, "settings " + path_ + ": cannot save (Permission denied)");
+    fs::permissions(folder_ / "corvanel", fs::perms::owner_all);
+    EXPECT_EQ(Read(), "fullscreen = no\n");
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"settings"});
+}
+
+// The whole shell: the settings file under XDG_CONFIG_HOME, overridden by the
+// command line for the run, and what a change in play writes back.
+TEST_F(SettingsTest, CommandLineOverridesForTheRunAndOnlyChangesInPlayAreKept) {
+    Write("# mine\nfullscreen = no\nscreenshot-dir = shots\n");
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    const char* argv[] = {"corvanel", "--scale", "3"};
+    const plat::shell::Launch launch = plat::shell::PrepareLaunch(3, argv);
+    if (oldConfig) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+
+    EXPECT_FALSE(launch.exitStatus);
+    plat::host::PlayerOptions options = plat::host::CurrentPlayerOptions();
+    EXPECT_FALSE(options.fullscreen);
+    EXPECT_EQ(options.windowScale, 3);
+    EXPECT_EQ(options.screenshotDir, std::string(std::getenv("HOME")) + "/shots");  // the home folder's
+    EXPECT_EQ(Read(), "# mine\nfullscreen = no\nscreenshot-dir = shots\n");  // nothing written at start
+
+    options.fullscreen = true;  // the player switches in play
+    plat::host::PlayerChangedOptions(options);
+    EXPECT_EQ(Read(), "# mine\nfullscreen = yes\nscreenshot-dir = shots\n");  // --scale 3 stays out
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"settings"});
+
+    plat::host::SetPlayerOptionsListener(nullptr);
+    plat::host::SetPlayerOptions({});
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Which SDL video driver the real window asks for: never one that shows
+// nothing unless the player names it.
+#include "host/sdl/video_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using plat::host::ChooseVideoDriver;
+
+TEST(VideoDriver, ChosenFromTheSessionsDisplaysOrThePlayersOwnChoice) {
+    struct Case {
+        const char* sdlVideoDriver;
+        const char* display;
+        const char* waylandDisplay;
+        const char* hint;
+        const char* error;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "", "no display: DISPLAY and WAYLAND_DISPLAY are unset"},
+        {"", "", "", "", "no display: DISPLAY and WAYLAND_DISPLAY are unset"},
+        {nullptr, ":0", nullptr, "x11", ""},
+        {nullptr, nullptr, "wayland-0", "wayland", ""},
+        {nullptr, ":0", "wayland-0", "x11,wayland", ""},
+        {"offscreen", nullptr, nullptr, "", ""},  // asked for by name
+        {"kmsdrm", ":0", nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        const plat::host::VideoDriverChoice choice = ChooseVideoDriver(c.sdlVideoDriver, c.display, c.waylandDisplay);
+        EXPECT_EQ(choice.hint, c.hint) << (c.display ? c.display : "-") << " " << (c.waylandDisplay ? c.waylandDisplay : "-");
+        EXPECT_EQ(choice.error, c.error);
+    }
+    EXPECT_EQ(ChooseVideoDriver(nullptr, ":1", "wayland-1").wanted, "DISPLAY=\":1\" or WAYLAND_DISPLAY=\"wayland-1\"");
+}
+
+TEST(VideoDriver, AnInvisibleDriverIsRefusedUnlessThePlayerNamedIt) {
+    const plat::host::VideoDriverChoice session = ChooseVideoDriver(nullptr, ":0", nullptr);
+    EXPECT_EQ(plat::host::RefuseStartedDriver(session, "x11"), "");
+    EXPECT_EQ(plat::host::RefuseStartedDriver(session, "wayland"), "");
+    EXPECT_EQ(plat::host::RefuseStartedDriver(session, "offscreen"),
+              "no display: SDL started its \"offscreen\" video driver, which shows no window");
+    EXPECT_EQ(plat::host::RefuseStartedDriver(ChooseVideoDriver("offscreen", nullptr, nullptr), "offscreen"), "");
+}
+
+}  // namespace
