@@ -18,15 +18,20 @@ namespace {
 
 struct BackendEntry {
     const char* name;
+    // For the program's start: fails, with the reason, when the backend has
+    // nothing to show the program on.
     std::unique_ptr<Backend> (*create)(std::string* error);
     // Runs on the script CORVANEL_INPUT names (none: an empty one).
     bool replaysInput;
+    // When set, for a first use without a start (tests): no display check;
+    // a missing display shows when DirectDraw asks for it.
+    std::unique_ptr<Backend> (*createUnchecked)();
 };
 
 // Every backend by its CORVANEL_VIDEO name; the first is the default.
 constexpr BackendEntry kBackends[] = {
-    {"sdl", &CreateSdlBackendFromEnvironment, false},
-    {"headless", &headless::CreateFromEnvironment, true},
+    {"sdl", &CreateSdlBackendFromEnvironment, false, &CreateSdlBackend},
+    {"headless", &headless::CreateFromEnvironment, true, nullptr},
 };
 
 // Never destroyed: code running at exit may still ask for the time.
@@ -35,7 +40,7 @@ Backend* g_backend = nullptr;
 // The backend and its input as the request and the environment ask for them:
 // CORVANEL_VIDEO, the backend's own settings, and the request's paths, else
 // CORVANEL_INPUT and CORVANEL_RECORD.
-std::unique_ptr<Backend> CreateChosen(const HostRequest& request, InputPlan* input, std::string* error) {
+std::unique_ptr<Backend> CreateChosen(const HostRequest& request, bool checked, InputPlan* input, std::string* error) {
     const char* wanted = std::getenv("CORVANEL_VIDEO");
     if (!wanted || !*wanted) wanted = kBackends[0].name;
     for (const BackendEntry& entry : kBackends) {
@@ -45,7 +50,8 @@ std::unique_ptr<Backend> CreateChosen(const HostRequest& request, InputPlan* inp
             input->replay.emplace();
             if (!ReadInputScript(request.replayPath, &*input->replay, error)) return nullptr;
         }
-        std::unique_ptr<Backend> backend = entry.create(error);
+        std::unique_ptr<Backend> backend =
+            !checked && entry.createUnchecked ? entry.createUnchecked() : entry.create(error);
         if (!backend) return nullptr;
         if (entry.replaysInput && !input->replay) {
             input->replay.emplace();
@@ -71,7 +77,7 @@ Backend& Host() {
     if (!g_backend) {
         InputPlan input;
         std::string error;
-        std::unique_ptr<Backend> backend = CreateChosen({}, &input, &error);
+        std::unique_ptr<Backend> backend = CreateChosen({}, false, &input, &error);
         if (!backend) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(2);
@@ -99,7 +105,7 @@ bool StartHost(const HostRequest& request) {
     std::string error;
     InputPlan input;
     std::unique_ptr<Backend> backend;
-    if (ConfigureFromEnvironment(&error)) backend = CreateChosen(request, &input, &error);
+    if (ConfigureFromEnvironment(&error)) backend = CreateChosen(request, true, &input, &error);
     if (!backend) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
