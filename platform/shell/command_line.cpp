@@ -84,7 +84,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             case kReplay:
             case kScreenshotDir:
                 if (value.empty()) return Refuse(NameOf(code) + ": expected a path, got nothing");
-                (code == kRecord ? line.recordPath : code == kReplay ? line.replayPath : line.screenshotDir.emplace()) = value;
+                if (code == kRecord) line.recordPath = value;
+                else if (code == kReplay) line.replayPath = value;
+                else line.screenshotDir = value;
                 break;
             case ':':
                 return Refuse(NameOf(optopt) + ": missing value");

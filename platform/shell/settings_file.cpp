@@ -115,17 +115,20 @@ bool WriteAtomically(const std::string& path, const std::string& text, std::stri
     }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const bool written = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        if (written && closed) {
-            *error = SystemError(path, "save");
-        } else {
-            errno = savedErrno;
-            *error = SystemError(path, "save");
-        }
+    bool saved = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    int failure = errno;
+    if (::close(fd) != 0 && saved) {
+        saved = false;
+        failure = errno;
+    }
+    if (saved && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        saved = false;
+        failure = errno;
+    }
+    if (!saved) {
         ::unlink(temporary.c_str());
+        errno = failure;
+        *error = SystemError(path, "save");
         return false;
     }
     // The rename itself reaches the disk with the folder.
