@@ -16,17 +16,22 @@
 namespace plat::host {
 namespace {
 
+// When a backend runs on the script CORVANEL_INPUT names.
+enum class Replay {
+    Always,     // none named: an empty one
+    WhenNamed,  // none named: the backend's own input alone
+};
+
 struct BackendEntry {
     const char* name;
     std::unique_ptr<Backend> (*create)(std::string* error);
-    // Runs on the script CORVANEL_INPUT names (none: an empty one).
-    bool replaysInput;
+    Replay replays;
 };
 
 // Every backend by its CORVANEL_VIDEO name; the first is the default.
 constexpr BackendEntry kBackends[] = {
-    {"sdl", &CreateSdlBackendFromEnvironment, false},
-    {"headless", &headless::CreateFromEnvironment, true},
+    {"sdl", &CreateSdlBackendFromEnvironment, Replay::WhenNamed},
+    {"headless", &headless::CreateFromEnvironment, Replay::Always},
 };
 
 // Never destroyed: code running at exit may still ask for the time.
@@ -41,9 +46,9 @@ std::unique_ptr<Backend> CreateChosen(InputPlan* input, std::string* error) {
         if (std::string(wanted) != entry.name) continue;
         std::unique_ptr<Backend> backend = entry.create(error);
         if (!backend) return nullptr;
-        if (entry.replaysInput) {
+        const char* script = std::getenv("CORVANEL_INPUT");
+        if (entry.replays == Replay::Always || script) {
             input->replay.emplace();
-            const char* script = std::getenv("CORVANEL_INPUT");
             if (script && !ReadInputScript(script, &*input->replay, error)) return nullptr;
         }
         if (const char* record = std::getenv("CORVANEL_RECORD")) input->recordPath = record;
