@@ -27,6 +27,8 @@ namespace {
 // flicker the arrow on and off.
 constexpr int kStickPress = 8000;
 constexpr int kStickRelease = 6000;
+// How often a wait with no deadline looks for controllers plugged in.
+constexpr int kHotplugLookMs = 500;
 
 // The arrow keys, Enter and Escape, as a controller's buttons give them.
 int VirtualKeyFromButton(int button) {
@@ -116,7 +118,8 @@ public:
             SDL_Event e;
             int got;
             if (deadlineMs == kNoDeadline) {
-                got = SDL_WaitEvent(&e);
+                // A controller plugged in shows only when SDL looks: now and then.
+                got = SDL_WaitEventTimeout(&e, controllersReady_ ? kHotplugLookMs : -1);
             } else {
                 const uint64_t now = NowMs();
                 got = now >= deadlineMs ? SDL_PollEvent(&e)
