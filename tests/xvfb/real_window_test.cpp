@@ -265,8 +265,12 @@ TEST_F(RealWindow, AltEnterAndF11SwitchFullScreenAndBack) {
     Hold(XK_Up, 120);
     x_.Tap(XK_F11);
     Pause(60);
-    EXPECT_GT(DifferenceNow(fullPlay, "fs-mid-jump.png"), 1000) << "in full screen in mid-jump";
-    EXPECT_GT(DifferenceNow(fullLanded, "fs-mid-jump.png"), 1000) << "in full screen in mid-jump";
+    RgbImage midJump;
+    ASSERT_TRUE(x_.Capture(0, 0, kScreenWidth, kScreenHeight, &midJump));
+    test_support::WritePng(kShots + "/fs-mid-jump.png", midJump);
+    EXPECT_EQ(midJump.At(1590, 1010), fullPlay.At(1590, 1010)) << "the picture's bottom right: in full screen";
+    EXPECT_GT(test_support::CountDifferingPixels(midJump, fullPlay), 1000) << "in full screen, in the air";
+    EXPECT_GT(test_support::CountDifferingPixels(midJump, fullLanded), 1000) << "in full screen, in the air";
     EXPECT_EQ(WaitForPicture(fullLanded, "fs-landed.png"), 0) << "the jump lands as it does headless";
     x_.AltTap(XK_Return);
     EXPECT_EQ(WaitForPicture(landed, "fs-landed-back.png"), 0);

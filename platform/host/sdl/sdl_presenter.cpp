@@ -56,6 +56,23 @@ private:
     std::vector<uint32_t> pixels_;
 };
 
+// `width` pixels of a row scaled by `scale`, from `first` (scaled
+// coordinates) on: each source pixel repeated, without a division per pixel.
+void ScaleRow(const uint32_t* from, int first, int width, int scale, uint32_t* out) {
+    if (scale == 1) {
+        std::copy(from + first, from + first + width, out);
+        return;
+    }
+    const uint32_t* source = from + first / scale;
+    int run = scale - first % scale;  // what is left of the first source pixel
+    for (uint32_t* end = out + width; out < end; run = scale) {
+        const uint32_t pixel = *source++;
+        const int n = std::min<ptrdiff_t>(run, end - out);
+        for (int k = 0; k < n; ++k) out[k] = pixel;
+        out += n;
+    }
+}
+
 class SurfacePresenter : public SdlPresenter {
 public:
     SurfacePresenter(SDL_Window* window, const PictureLayout& layout) : window_(window), layout_(layout) {}
@@ -130,8 +147,7 @@ private:
                 continue;
             }
             uint32_t* row = direct ? reinterpret_cast<uint32_t*>(out) : row_.data();
-            const uint32_t* from = picture_.Row(sy);
-            for (int x = 0; x < width; ++x) row[x] = from[(target.left + x - at.x) / at.scale];
+            ScaleRow(picture_.Row(sy), target.left - at.x, width, at.scale, row);
             if (!direct) {
                 ok = SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, row, width * 4, surface->format->format,
                                        out, surface->pitch) == 0;
