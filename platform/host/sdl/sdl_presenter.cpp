@@ -91,7 +91,7 @@ public:
 
     void SetLayout(const PictureLayout& layout) override {
         layout_ = layout;
-        Refresh();
+        whole_ = true;
     }
 
 private:
@@ -212,10 +212,7 @@ public:
         SDL_RenderPresent(renderer_);
     }
 
-    void SetLayout(const PictureLayout& layout) override {
-        layout_ = layout;
-        Refresh();
-    }
+    void SetLayout(const PictureLayout& layout) override { layout_ = layout; }
 
 private:
     PictureLayout layout_;

@@ -32,6 +32,8 @@ public:
     // Shows the last frame again, whole: after the host lost the window's
     // contents, or after the window changed size or layout.
     virtual void Refresh() = 0;
+    // Takes effect with the next frame or refresh: the window's new size,
+    // which usually comes with it, is not known yet.
     virtual void SetLayout(const PictureLayout& layout) = 0;
 };
 
