@@ -218,8 +218,8 @@ private:
     void ToggleFullscreen() {
         fullscreen_ = !fullscreen_;
         for (auto& [id, host] : windows_) {
+            host.presenter->SetLayout(Layout());  // first: it keeps the picture of the surface going away
             SDL_SetWindowFullscreen(host.window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            host.presenter->SetLayout(Layout());
         }
         PlayerOptions options = CurrentPlayerOptions();
         options.fullscreen = fullscreen_;

@@ -73,32 +73,94 @@ void ScaleRow(const uint32_t* from, int first, int width, int scale, uint32_t* o
     }
 }
 
+// Converts row `y` of the window at `windowRect` to XRGB in `row` (window
+// width); returns the row, which for XRGB screens is the screen's own.
+const uint32_t* ScreenRow(const PixelView& screen, const RECT& windowRect, int y, std::vector<uint32_t>* row) {
+    const int sy = windowRect.top + y, width = windowRect.right - windowRect.left;
+    if (screen.format == PixelFormat::Xrgb8888) {
+        return reinterpret_cast<const uint32_t*>(screen.Row(sy)) + windowRect.left;
+    }
+    row->resize(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        COLORREF c = DecodePixel(screen, ReadPixel(screen, windowRect.left + x, sy));
+        (*row)[x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    }
+    return row->data();
+}
+
+// Draws straight from the virtual screen into the window's surface, which
+// then holds the only other copy of the picture. When the surface is
+// replaced (the window changed size, as a switch to or from full screen
+// does), the picture is taken back from the old one first.
 class SurfacePresenter : public SdlPresenter {
 public:
     SurfacePresenter(SDL_Window* window, const PictureLayout& layout) : window_(window), layout_(layout) {}
 
     bool Present(const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
-        const RECT part = WindowPart(windowRect, changed);
-        if (RectEmpty(part) && !picture_.Empty()) return true;
-        if (picture_.Take(screen, windowRect, part)) whole_ = true;
-        return Draw(part);
+        const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
+        if (width != width_ || height != height_) {
+            width_ = width;
+            height_ = height;
+            whole_ = true;
+        }
+        saved_.clear();  // the screen is the picture now
+        RECT part = WindowPart(windowRect, changed);
+        if (RectEmpty(part) && !whole_) return true;
+        return Draw(part, [&](int y) { return ScreenRow(screen, windowRect, y, &converted_); });
     }
 
     void Refresh() override {
-        whole_ = true;
-        Draw(RECT{});
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        if (!whole_ && surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_) {
+            SDL_UpdateWindowSurface(window_);  // the surface still holds the picture
+            return;
+        }
+        if (saved_.empty()) {
+            // Nothing to draw from: black until the next frame.
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        Draw(RECT{}, [&](int y) { return saved_.data() + static_cast<size_t>(y) * width_; });
     }
 
     void SetLayout(const PictureLayout& layout) override {
+        Save();
         layout_ = layout;
         whole_ = true;
     }
 
 private:
-    // Draws `part` (picture coordinates) scaled into the window's surface; the
-    // whole picture on black when the surface is new or a redraw is due.
-    bool Draw(RECT part) {
-        if (picture_.Empty()) return true;
+    // Takes the picture back from the surface, as the current layout put it there.
+    void Save() {
+        saved_.clear();
+        SDL_Surface* surface = surface_;
+        if (!surface || width_ <= 0 || height_ <= 0 || surface != SDL_GetWindowSurface(window_)) return;
+        if (surface->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return;
+        const Placement at = PlacePicture(layout_, width_, height_, surface->w, surface->h);
+        saved_.resize(static_cast<size_t>(width_) * height_);
+        std::vector<uint32_t> raw(static_cast<size_t>(width_));
+        for (int y = 0; y < height_; ++y) {
+            const int sy = at.y + y * at.scale;
+            for (int x = 0; x < width_; ++x) {
+                const int sx = at.x + x * at.scale;
+                raw[x] = sy >= 0 && sy < surface->h && sx >= 0 && sx < surface->w
+                             ? reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                 static_cast<ptrdiff_t>(sy) * surface->pitch)[sx]
+                             : 0;
+            }
+            SDL_ConvertPixels(width_, 1, surface->format->format, raw.data(), width_ * 4, SDL_PIXELFORMAT_RGB888,
+                              saved_.data() + static_cast<size_t>(y) * width_, width_ * 4);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
+
+    // Draws `part` (picture coordinates) scaled into the window's surface, or
+    // the whole picture on black when the surface is new or a redraw is due.
+    // `source(y)` gives row y of the picture as XRGB.
+    template <typename Source>
+    bool Draw(RECT part, const Source& source) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return false;
         if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
@@ -108,17 +170,17 @@ private:
             surfaceHeight_ = surface->h;
             whole_ = true;
         }
-        const Placement at = PlacePicture(layout_, picture_.Width(), picture_.Height(), surface->w, surface->h);
+        const Placement at = PlacePicture(layout_, width_, height_, surface->w, surface->h);
         const bool whole = whole_;
         whole_ = false;
         if (whole) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            part = RECT{0, 0, picture_.Width(), picture_.Height()};
+            part = RECT{0, 0, width_, height_};
         }
         RECT target{at.x + part.left * at.scale, at.y + part.top * at.scale, at.x + part.right * at.scale,
                     at.y + part.bottom * at.scale};
         target = RectIntersect(target, RECT{0, 0, surface->w, surface->h});
-        if (!RectEmpty(target) && !Scale(surface, at, target)) return false;
+        if (!RectEmpty(target) && !Scale(surface, at, target, source)) return false;
         if (whole) return SDL_UpdateWindowSurface(window_) == 0;
         if (RectEmpty(target)) return true;
         SDL_Rect area{target.left, target.top, target.right - target.left, target.bottom - target.top};
@@ -128,7 +190,8 @@ private:
     // Fills `target` (surface coordinates) from the picture placed at `at`.
     // Straight into the surface when it is XRGB, as X servers' usually is;
     // through SDL's converter a row at a time otherwise.
-    bool Scale(SDL_Surface* surface, const Placement& at, const RECT& target) {
+    template <typename Source>
+    bool Scale(SDL_Surface* surface, const Placement& at, const RECT& target, const Source& source) {
         const int width = target.right - target.left;
         const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                             surface->format->format == SDL_PIXELFORMAT_ARGB8888;
@@ -147,7 +210,7 @@ private:
                 continue;
             }
             uint32_t* row = direct ? reinterpret_cast<uint32_t*>(out) : row_.data();
-            ScaleRow(picture_.Row(sy), target.left - at.x, width, at.scale, row);
+            ScaleRow(source(sy), target.left - at.x, width, at.scale, row);
             if (!direct) {
                 ok = SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, row, width * 4, surface->format->format,
                                        out, surface->pitch) == 0;
@@ -161,11 +224,12 @@ private:
 
     SDL_Window* window_;
     PictureLayout layout_;
-    Picture picture_;
+    int width_ = 0, height_ = 0;  // of the picture
     SDL_Surface* surface_ = nullptr;
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
     bool whole_ = true;
-    std::vector<uint32_t> row_;
+    std::vector<uint32_t> saved_;  // the picture between a change of layout and the next frame
+    std::vector<uint32_t> converted_, row_;
 };
 
 class RendererPresenter : public SdlPresenter {

@@ -33,7 +33,8 @@ public:
     // contents, or after the window changed size or layout.
     virtual void Refresh() = 0;
     // Takes effect with the next frame or refresh: the window's new size,
-    // which usually comes with it, is not known yet.
+    // which usually comes with it, is not known yet. Called before the window
+    // changes size.
     virtual void SetLayout(const PictureLayout& layout) = 0;
 };
 
