@@ -317,9 +317,11 @@ private:
                         Push(EventKind::Close);
                         return;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        // The program lets every key go; so does the count of holders.
+                        // The program lets every key go; so does the count of holders,
+                        // and a program key's release may never come now.
                         held_.clear();
                         holders_ = {};
+                        swallowed_.clear();
                         Push(EventKind::FocusLost);
                         return;
                     case SDL_WINDOWEVENT_EXPOSED:
