@@ -1,9 +1,11 @@
-// The game played with a controller: the program itself runs here, on the
-// real-window backend under a private X server, with a virtual controller
-// plugged in, pressed and unplugged from a second thread that watches the
-// screen. The pictures at rest must be the headless build's.
+// The program itself run here, on the real-window backend under a private X
+// server, with a second thread that watches the screen and plays: with a
+// virtual controller plugged in, pressed and unplugged; and with the
+// player's options of the run. The pictures at rest must be the headless
+// build's. (Each test runs in a process of its own.)
 #include "app/game_app.h"
 #include "host/backend.h"
+#include "host/player_options.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/x_session.h"
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,22 @@ using plat::testing::PadInput;
 using test_support::RgbImage;
 
 const std::string kShots = CORVANEL_SHOTS_DIR;
+
+// Each pixel as a square of `scale` pixels, centred on a black screen of `width` x `height`.
+RgbImage Centred(const RgbImage& image, int scale, int width, int height) {
+    RgbImage screen;
+    screen.width = width;
+    screen.height = height;
+    screen.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+    const int left = (width - image.width * scale) / 2, top = (height - image.height * scale) / 2;
+    for (int y = 0; y < image.height * scale; ++y) {
+        for (int x = 0; x < image.width * scale; ++x) {
+            const uint8_t* from = &image.rgb[(static_cast<size_t>(y / scale) * image.width + x / scale) * 3];
+            std::copy(from, from + 3, &screen.rgb[(static_cast<size_t>(top + y) * width + left + x) * 3]);
+        }
+    }
+    return screen;
+}
 
 RgbImage Load(const std::string& name) {
     RgbImage image;
@@ -113,20 +132,23 @@ private:
         plat::testing::PressVirtualPad(pad, input, false);
     }
 
-    RgbImage Screen() {
+    RgbImage Screen(int width = 640, int height = 480) {
         RgbImage seen;
-        x_.Capture(0, 0, 640, 480, &seen);
+        x_.Capture(0, 0, width, height, &seen);
         return seen;
     }
 
+public:
     bool Shows(const RgbImage& expected) {
         for (int tries = 0; tries < 100; ++tries) {
-            if (test_support::CountDifferingPixels(Screen(), expected) == 0) return true;
+            x_.ServeFullScreenRequests();
+            if (test_support::CountDifferingPixels(Screen(expected.width, expected.height), expected) == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
 
+private:
     // Whether the picture changes over the next moments (after a moment to settle).
     bool Moving() {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -158,6 +180,42 @@ TEST(VirtualPad, PlaysTheMenuAndTheGame) {
     const int status = g_app.Run(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
     player.join();
     EXPECT_EQ(status, 0);
+}
+
+// The player chose full screen and a window scale of 1 (the largest that
+// fits would be 2): the game starts in full screen, and F11 takes it to a
+// window at scale 1, which the options then say.
+TEST(PlayerOptions, FullScreenFromTheStartAndTheChosenWindowScale) {
+    CaptureReferences();
+    xvfb::XSession x;
+    std::string error;
+    ASSERT_TRUE(x.Start(1920, 1080, &error)) << error;
+    setenv("DISPLAY", x.DisplayName().c_str(), 1);
+    setenv("CORVANEL_VIDEO", "sdl", 1);
+    unsetenv("CORVANEL_SCALE");
+    ASSERT_EQ(chdir(CORVANEL_RUN_DIR), 0);
+    plat::host::PlayerOptions options;
+    options.fullscreen = true;
+    options.windowScale = 1;
+    plat::host::SetPlayerOptions(options);
+    std::vector<bool> reported;
+    plat::host::SetPlayerOptionsListener([&](const plat::host::PlayerOptions& now) { reported.push_back(now.fullscreen); });
+    ASSERT_TRUE(plat::host::StartHost());
+
+    std::thread player([&] {
+        PadPlayer watcher(x);
+        const RgbImage title = Load("pad-title-0.png");
+        EXPECT_TRUE(watcher.Shows(Centred(title, 2, 1920, 1080))) << "full screen from the start";
+        x.MovePointer(960, 540);
+        x.Tap(XK_F11);
+        EXPECT_TRUE(watcher.Shows(title)) << "a window at the chosen scale";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        x.AltTap(XK_F4);
+    });
+    const int status = g_app.Run(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
+    player.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(reported, std::vector<bool>{false}) << "the switch to a window is the player's new choice";
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ bool XSession::Start(int width, int height, std::string* error) {
             height_ = height;
             // Window-manager requests come to the root window's listeners.
             XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+            XSync(display_, False);
             return true;
         }
         server_.Kill();
@@ -147,9 +148,41 @@ void XSession::AltTap(KeySym key) {
 void XSession::ServeFullScreenRequests() {
     const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
     const Atom fullscreen = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+    // Covers the screen with `window`, keeping its place for later.
+    const auto enter = [&](Window window) {
+        Window root, child;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(display_, window, &root, &x, &y, &width, &height, &border, &depth);
+        XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child);
+        windowed_.push_back(Place{window, x, y, width, height});
+        XChangeProperty(display_, window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullscreen), 1);
+        XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    };
     while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
+        if (event.type == MapNotify) {
+            // A window that is mapped asking for full screen gets it.
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const Window window = event.xmap.window;
+            bool wants = false;
+            if (XGetWindowProperty(display_, window, state, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
+                                   &data) == Success &&
+                data) {
+                for (unsigned long i = 0; i < count; ++i) wants = wants || reinterpret_cast<Atom*>(data)[i] == fullscreen;
+                XFree(data);
+            }
+            bool known = false;
+            for (const Place& place : windowed_) known = known || place.window == window;
+            if (wants && !known) enter(window);
+            XFlush(display_);
+            continue;
+        }
         if (event.type != ClientMessage || event.xclient.message_type != state) continue;
         if (static_cast<Atom>(event.xclient.data.l[1]) != fullscreen &&
             static_cast<Atom>(event.xclient.data.l[2]) != fullscreen)
@@ -161,15 +194,7 @@ void XSession::ServeFullScreenRequests() {
         const long action = event.xclient.data.l[0];  // 0 remove, 1 add, 2 toggle
         const bool wantFull = action == 2 ? !isFull : action == 1;
         if (wantFull && !isFull) {
-            Window root, child;
-            int x = 0, y = 0;
-            unsigned width = 0, height = 0, border = 0, depth = 0;
-            XGetGeometry(display_, window, &root, &x, &y, &width, &height, &border, &depth);
-            XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child);
-            windowed_.push_back(Place{window, x, y, width, height});
-            XChangeProperty(display_, window, state, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&fullscreen), 1);
-            XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+            enter(window);
         } else if (!wantFull && isFull) {
             const Place place = *found;
             windowed_.erase(found);

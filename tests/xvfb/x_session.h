@@ -37,8 +37,9 @@ public:
     // Asks the window to close, as a window manager's close button does.
     bool RequestClose(Window window);
     // Plays the one part of a window manager the tests need: a window that
-    // asks for full screen (_NET_WM_STATE) covers the screen, and gets its
-    // place back when it asks to leave. Serves what arrived by now.
+    // asks for full screen (_NET_WM_STATE), or is shown asking for it, covers
+    // the screen, and gets its place back when it asks to leave. Serves what
+    // arrived by now.
     void ServeFullScreenRequests();
     // Presses `key` with Alt held.
     void AltTap(KeySym key);
