@@ -109,6 +109,7 @@ public:
             std::this_thread::sleep_until(start_ + std::chrono::milliseconds(deadlineMs));
             return false;
         }
+        EnsureControllers();
         for (;;) {
             if (!pending_.empty()) {
                 *event = pending_.front();
@@ -198,9 +199,16 @@ private:
             return false;
         }
         videoReady_ = true;
-        // Controllers are a bonus: the keyboard plays without them.
-        controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         return true;
+    }
+
+    // Controllers are a bonus: the keyboard plays without them. Looked for
+    // once the first window is up, so that the search never delays its first
+    // frame (it took a third of the start-up here).
+    void EnsureControllers() {
+        if (controllersTried_ || windows_.empty()) return;
+        controllersTried_ = true;
+        controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     }
 
     // CORVANEL_SCALE first (tests), then the player's choice, else the largest that fits.
@@ -438,6 +446,7 @@ private:
     int windowScale_ = 0;  // chosen with the first window shown, then kept
     bool fullscreen_;
     std::map<uintptr_t, HostWindow> windows_;
+    bool controllersTried_ = false;
     bool controllersReady_ = false;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     std::map<int64_t, int> held_;  // what each holding key, button or stick direction holds
