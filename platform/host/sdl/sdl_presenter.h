@@ -5,9 +5,10 @@
 //
 // Two paths: the window's own surface (SDL's software framebuffer, drawn by
 // the X server directly) and a streaming texture through an SDL renderer.
-// Where there is no GPU the renderer goes through software GL and measured
-// slower per frame here, so the window surface is the default;
-// CORVANEL_PRESENT=renderer chooses the other.
+// Where there is no GPU the renderer goes through software GL: playing in
+// full screen on a 3840 x 2160 screen (scale 4) it cost 44 to 90 % of a core
+// here against 12 % for the window surface, so the window surface is the
+// default; CORVANEL_PRESENT=renderer chooses the other.
 #pragma once
 
 #include "core/pixels.h"
