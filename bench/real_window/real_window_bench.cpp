@@ -1,9 +1,12 @@
 // Figures of the real-window build under Xvfb, each beside the minimal SDL2
 // reference program: start-up to the first title frame, CPU use idle and
-// playing, peak memory; and, in this process on the same X server, the cost
-// of presenting a frame on each presentation path and the timer's accuracy.
+// playing, peak memory; CPU use playing in full screen on a 3840 x 2160
+// screen (the picture scaled by 4) on each presentation path; and, in this
+// process on the same X server, the cost of presenting a frame on each path
+// and the timer's accuracy.
 //
-// Usage: real_window_bench [runs]   (default 10 start-up runs per program)
+// Usage: real_window_bench [runs] [fullscreen]   (default 10 start-up runs per
+// program; "fullscreen": only the full-screen figures)
 #include "core/pixels.h"
 #include "host/backend.h"
 #include "host/sdl/sdl_backend.h"
@@ -154,6 +157,49 @@ public:
     uint32_t probeColor_ = 0;
 };
 
+// CPU use playing in full screen on a 3840 x 2160 screen, on the presentation
+// path `present` (null: the default), in percent of one core.
+void FullScreenPlaying(const char* present) {
+    xvfb::XSession x;
+    std::string error;
+    if (!x.Start(3840, 2160, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return;
+    }
+    std::map<std::string, std::string> env{{"DISPLAY", x.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}};
+    if (present) env["CORVANEL_PRESENT"] = present;
+    ChildProcess child;
+    if (!child.Start({CORVANEL_EXE}, CORVANEL_RUN_DIR, env, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return;
+    }
+    // Full screen is the window manager's to grant; the X session plays that part.
+    const auto serve = [&x](int ms) {
+        for (const auto until = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < until;) {
+            x.ServeFullScreenRequests();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    serve(2000);
+    x.MovePointer(100, 100);
+    x.AltTap(XK_Return);
+    serve(1000);
+    x.Tap(XK_Return);
+    serve(1000);
+    // The black border left of the centred picture (scaled by 4: 2560 x 1920).
+    RgbImage border;
+    bool black = x.Capture(100, 1000, 8, 8, &border);
+    for (int y = 0; black && y < 8; ++y) {
+        for (int xx = 0; xx < 8; ++xx) black = black && border.At(xx, y) == 0;
+    }
+    const double start = CpuSeconds(child.Pid());
+    serve(10000);
+    const double playing = (CpuSeconds(child.Pid()) - start) * 10.0;
+    child.Kill();
+    std::printf("full screen    %-14s playing %5.2f %% of a core (Xvfb 3840x2160, scale 4)%s\n",
+                present ? present : "window surface", playing, black ? "" : "  [NOT in full screen]");
+}
+
 // Presents a 640 x 480 frame `frames` times on one path; the median per frame in ms.
 double PresentCost(const char* path, int frames) {
     if (path) setenv("CORVANEL_PRESENT", path, 1);
@@ -214,6 +260,11 @@ void TimerAccuracy(int seconds) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    if (argc > 2 && std::string(argv[2]) == "fullscreen") {
+        FullScreenPlaying(nullptr);
+        FullScreenPlaying("renderer");
+        return 0;
+    }
     Bench bench;
     if (!bench.Start()) return 1;
     const Program game{"corvanel", CORVANEL_EXE, {{"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"}}};
@@ -225,6 +276,8 @@ int main(int argc, char** argv) {
     std::printf("Xvfb 1920x1080x24; medians of %d runs\n", runs);
     bench.Measure(game, runs);
     bench.Measure(reference, runs);
+    FullScreenPlaying(nullptr);
+    FullScreenPlaying("renderer");
     std::printf("present        window surface %.3f ms/frame, renderer %.3f ms/frame (640x480, median of 200)\n",
                 PresentCost(nullptr, 200), PresentCost("renderer", 200));
     TimerAccuracy(10);

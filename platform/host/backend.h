@@ -27,6 +27,7 @@ enum class EventKind {
     KeyUp,      // virtualKey went up
     Close,      // the user closes the window (Alt+F4, the window manager)
     FocusLost,  // the host window lost the keyboard: every held key is released
+    Screenshot, // the player asks for a picture of the frame window (F12)
 };
 
 struct HostEvent {

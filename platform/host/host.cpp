@@ -16,13 +16,19 @@
 namespace plat::host {
 namespace {
 
+// When a backend runs on the script CORVANEL_INPUT names.
+enum class Replay {
+    Always,     // none named: an empty one
+    WhenNamed,  // none named: the backend's own input alone
+};
+
 struct BackendEntry {
     const char* name;
     // For the program's start: fails, with the reason, when the backend has
     // nothing to show the program on.
     std::unique_ptr<Backend> (*create)(std::string* error);
-    // Runs on the script CORVANEL_INPUT names (none: an empty one).
-    bool replaysInput;
+    // Runs on the script CORVANEL_INPUT names.
+    Replay replays;
     // When set, for a first use without a start (tests): no display check;
     // a missing display shows when DirectDraw asks for it.
     std::unique_ptr<Backend> (*createUnchecked)();
@@ -30,8 +36,8 @@ struct BackendEntry {
 
 // Every backend by its CORVANEL_VIDEO name; the first is the default.
 constexpr BackendEntry kBackends[] = {
-    {"sdl", &CreateSdlBackendFromEnvironment, false, &CreateSdlBackend},
-    {"headless", &headless::CreateFromEnvironment, true, nullptr},
+    {"sdl", &CreateSdlBackendFromEnvironment, Replay::WhenNamed, &CreateSdlBackend},
+    {"headless", &headless::CreateFromEnvironment, Replay::Always, nullptr},
 };
 
 // Never destroyed: code running at exit may still ask for the time.
@@ -53,9 +59,9 @@ std::unique_ptr<Backend> CreateChosen(const HostRequest& request, bool checked, 
         std::unique_ptr<Backend> backend =
             !checked && entry.createUnchecked ? entry.createUnchecked() : entry.create(error);
         if (!backend) return nullptr;
-        if (entry.replaysInput && !input->replay) {
+        const char* script = std::getenv("CORVANEL_INPUT");
+        if (!input->replay && (entry.replays == Replay::Always || script)) {
             input->replay.emplace();
-            const char* script = std::getenv("CORVANEL_INPUT");
             if (script && !ReadInputScript(script, &*input->replay, error)) return nullptr;
         }
         if (!request.recordPath.empty()) {

@@ -2,6 +2,8 @@
 
 #include "core/png_file.h"
 #include "core/virtual_screen.h"
+#include "host/player_options.h"
+#include "host/screenshot_path.h"
 #include "user/focus.h"
 #include "user/keyboard.h"
 #include "user/message_queue.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace plat::user {
 namespace {
@@ -39,6 +42,28 @@ void Capture(const std::string& path) {
     std::fprintf(stderr, "capture %s: %s\n", path.c_str(), error.c_str());
 }
 
+// The player's screenshot: the same picture, to a new file in the screenshot
+// folder. A folder that cannot take it costs a line, never the game.
+void Screenshot() {
+    HWND frame = FirstVisibleTopLevel();
+    RECT rect{};
+    if (!frame || !WindowScreenRect(frame, &rect)) return;
+    const std::string path =
+        host::ScreenshotPath(host::ScreenshotFolder(host::CurrentPlayerOptions().screenshotDir), std::time(nullptr));
+    std::string error;
+    if (WritePng(path, VirtualScreen::Get().View(), rect, &error)) {
+        std::fprintf(stderr, "screenshot: %s\n", path.c_str());
+    } else {
+        std::fprintf(stderr, "screenshot not saved: %s\n", error.c_str());
+    }
+}
+
+// What the player types or holds for the game, as against the program's
+// requests (close, screenshot); a replay takes the game's input from its script.
+bool IsGameInput(host::EventKind kind) {
+    return kind == host::EventKind::KeyDown || kind == host::EventKind::KeyUp || kind == host::EventKind::FocusLost;
+}
+
 }  // namespace
 
 HostInput& HostInput::Get() {
@@ -66,7 +91,9 @@ void HostInput::Pump() {
         const Request request = std::move(requests_.front());
         requests_.pop_front();
         // A close may post or quit; the next request then waits for that.
-        if (request.capture.empty()) {
+        if (request.screenshot) {
+            Screenshot();
+        } else if (request.capture.empty()) {
             DeliverClose();
         } else {
             Capture(request.capture);
@@ -81,7 +108,7 @@ bool HostInput::Arrive(host::Backend& backend, uint64_t deadlineMs) {
     const uint64_t due = replay_ ? replay_->NextDue() : host::kNoDeadline;
     host::HostEvent event;
     if (backend.WaitEvent(std::min(deadlineMs, due), &event)) {
-        Enter(host::ScriptEvent{0, event, {}}, backend.NowMs());
+        if (!replay_ || !IsGameInput(event.kind)) Enter(host::ScriptEvent{0, event, {}}, backend.NowMs());
         return true;
     }
     const uint64_t now = backend.NowMs();
@@ -94,6 +121,10 @@ void HostInput::Enter(const host::ScriptEvent& arrived, uint64_t nowMs) {
     MessageQueue& queue = MessageQueue::Get();
     if (!arrived.capture.empty()) {
         requests_.push_back(Request{queue.InputMark(), arrived.capture});
+        return;
+    }
+    if (arrived.event.kind == host::EventKind::Screenshot) {
+        requests_.push_back(Request{queue.InputMark(), {}, true});
         return;
     }
     Record(arrived.event, nowMs);
@@ -121,6 +152,8 @@ void HostInput::Record(const host::HostEvent& event, uint64_t nowMs) {
             for (int key = 0; key < 256; ++key) {
                 if (KeyboardState::Get().Held(key)) recorder_.KeyUp(nowMs, key);
             }
+            break;
+        case host::EventKind::Screenshot:
             break;
     }
 }

@@ -6,9 +6,11 @@
 //   straight to it, and a real-time host would wait just as long;
 // - recording: every key pressed or released (not auto-repeats) and every
 //   close is written in the script format with the time it arrived;
-// - closes and captures are carried out in turn with the keys: once the
-//   program has taken every key that arrived before them, and nothing it
-//   posted or its quit comes first.
+// - closes, captures and the player's screenshots are carried out in turn
+//   with the keys: once the program has taken every key that arrived before
+//   them, and nothing it posted or its quit comes first;
+// - while a script is replayed, the game's input is the script's alone: the
+//   backend's keys are dropped, its closes and screenshots still count.
 #pragma once
 
 #include "host/backend.h"
@@ -38,10 +40,11 @@ public:
     bool Wait(uint64_t deadlineMs);
 
 private:
-    // A close (no capture) or a capture, after the input before `mark`.
+    // A close (no capture), a capture or a screenshot, after the input before `mark`.
     struct Request {
         uint64_t mark = 0;
         std::string capture;
+        bool screenshot = false;
     };
     HostInput() = default;
     bool Arrive(host::Backend& backend, uint64_t deadlineMs);

@@ -83,7 +83,8 @@ void MessageQueue::Accept(const host::HostEvent& event) {
             }
             break;
         case host::EventKind::Close:
-            // Host input carries it out in its turn (ReachedMark).
+        case host::EventKind::Screenshot:
+            // Host input carries them out in their turn (ReachedMark).
             break;
     }
 }

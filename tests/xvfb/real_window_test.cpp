@@ -1,7 +1,8 @@
 // The real-window build under a private X server: typed at with the X test
 // extension and looked at pixel by pixel. Each picture at rest must be exactly
 // the one the headless build captures at the same point of the same tour, and
-// what the player typed, recorded, must replay headless.
+// what the player typed, recorded, must replay headless; a script replayed in
+// the window must show what it shows headless.
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/x_session.h"
@@ -10,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -64,27 +68,59 @@ RgbImage Enlarged(const RgbImage& image, int scale) {
     return large;
 }
 
+// The picture as full screen shows it on a `width` x `height` screen: at the
+// largest whole scale that fits, centred on black.
+RgbImage FullScreen(const RgbImage& picture, int width, int height) {
+    const int scale = std::min(width / picture.width, height / picture.height);
+    const RgbImage large = Enlarged(picture, scale);
+    RgbImage screen;
+    screen.width = width;
+    screen.height = height;
+    screen.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+    const int left = (width - large.width) / 2, top = (height - large.height) / 2;
+    for (int y = 0; y < large.height; ++y) {
+        std::copy_n(&large.rgb[static_cast<size_t>(y) * large.width * 3], large.width * 3,
+                    &screen.rgb[(static_cast<size_t>(top + y) * width + left) * 3]);
+    }
+    return screen;
+}
+
+std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+std::string ReadFile(const std::string& path) {
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
 class RealWindow : public ::testing::Test {
 protected:
+    static constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists("/usr/bin/Xvfb")) << "Xvfb is missing: install xvfb";
         std::filesystem::create_directories(kShots);
         std::string error;
-        ASSERT_TRUE(x_.Start(1920, 1080, &error)) << error;
+        ASSERT_TRUE(x_.Start(kScreenWidth, kScreenHeight, &error)) << error;
         std::map<std::string, std::string> environment{
             {"DISPLAY", x_.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_RECORD", Recording()}};
         if (Scaled()) environment["CORVANEL_SCALE"] = "1";
-        ASSERT_TRUE(game_.Start({CORVANEL_EXE}, CORVANEL_RUN_DIR, environment, &error)) << error;
+        for (const auto& [name, value] : Environment()) environment[name] = value;
+        // The shell keeps what the game says on stderr for the test to read.
+        ASSERT_TRUE(game_.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", CORVANEL_EXE, Stderr()}, CORVANEL_RUN_DIR,
+                                environment, &error))
+            << error;
         // With no window manager the keyboard follows the pointer.
         x_.MovePointer(320, 240);
     }
 
     // True: the game runs with CORVANEL_SCALE=1, as every test but one does.
     virtual bool Scaled() const { return true; }
+    // More for the game's environment.
+    virtual std::map<std::string, std::string> Environment() const { return {}; }
     // Where the game records this test's session.
-    static std::string Recording() {
-        return kShots + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-recording.txt";
-    }
+    static std::string Recording() { return kShots + "/" + TestName() + "-recording.txt"; }
+    static std::string Stderr() { return kShots + "/" + TestName() + "-stderr.txt"; }
 
     // Waits until the game's window shows `expected`; returns the pixels that still differ.
     long WaitForPicture(const RgbImage& expected, const std::string& shot, int timeoutMs = 10000) {
@@ -92,6 +128,7 @@ protected:
         RgbImage seen;
         long differing = -1;
         do {
+            x_.ServeFullScreenRequests();
             if (x_.Capture(0, 0, expected.width, expected.height, &seen)) {
                 differing = test_support::CountDifferingPixels(seen, expected);
             }
@@ -104,7 +141,8 @@ protected:
 
     long DifferenceNow(const RgbImage& from, const std::string& shot) {
         RgbImage seen;
-        EXPECT_TRUE(x_.Capture(0, 0, 640, 480, &seen));
+        x_.ServeFullScreenRequests();
+        EXPECT_TRUE(x_.Capture(0, 0, from.width, from.height, &seen));
         test_support::WritePng(kShots + "/" + shot, seen);
         return test_support::CountDifferingPixels(seen, from);
     }
@@ -113,6 +151,15 @@ protected:
         x_.Press(key);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         x_.Release(key);
+    }
+
+    // Lets the game settle: what arrives meanwhile is served.
+    void Pause(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            x_.ServeFullScreenRequests();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     xvfb::XSession x_;
@@ -181,6 +228,166 @@ TEST_F(RealWindow, WindowManagerCloseEndsWithZero) {
     std::ostringstream recording;
     recording << std::ifstream(Recording()).rdbuf();
     EXPECT_NE(recording.str().find(" close\n"), std::string::npos) << recording.str();
+}
+
+// Both keys of the program switch to full screen and back at once, on the
+// title and in play; the game sees neither (Alt+Enter's Enter would start
+// play), and a jump under way goes on across the switch and lands as it does
+// headless.
+TEST_F(RealWindow, AltEnterAndF11SwitchFullScreenAndBack) {
+    CaptureReferences();
+    const std::string script = kShots + "/reference-jump.txt";
+    std::ofstream(script) << "100 tap Return\n300 down Up\n420 up Up\n2000 capture " << kShots << "/ref-landed.png\n";
+    ASSERT_EQ(RunHeadless(script), 0);
+    const RgbImage title = Load("ref-title-0.png"), play = Load("ref-play.png"), landed = Load("ref-landed.png");
+    const RgbImage fullTitle = FullScreen(title, kScreenWidth, kScreenHeight);
+    const RgbImage fullPlay = FullScreen(play, kScreenWidth, kScreenHeight);
+    const RgbImage fullLanded = FullScreen(landed, kScreenWidth, kScreenHeight);
+    ASSERT_EQ(WaitForPicture(title, "fs-title.png"), 0);
+
+    const struct {
+        const char* name;
+        std::function<void(xvfb::XSession&)> press;
+    } kToggles[] = {
+        {"Alt+Enter", [](xvfb::XSession& x) { x.AltTap(XK_Return); }},
+        {"F11", [](xvfb::XSession& x) { x.Tap(XK_F11); }},
+    };
+    for (const auto& toggle : kToggles) {
+        SCOPED_TRACE(toggle.name);
+        toggle.press(x_);
+        EXPECT_EQ(WaitForPicture(fullTitle, "fs-title-full.png"), 0) << "the title, scaled by 2 and centred";
+        toggle.press(x_);
+        EXPECT_EQ(WaitForPicture(title, "fs-title-back.png"), 0) << "back in the window, at its scale";
+    }
+
+    x_.Tap(XK_Return);
+    ASSERT_EQ(WaitForPicture(play, "fs-play.png"), 0);
+    Hold(XK_Up, 120);
+    x_.Tap(XK_F11);
+    Pause(60);
+    RgbImage midJump;
+    ASSERT_TRUE(x_.Capture(0, 0, kScreenWidth, kScreenHeight, &midJump));
+    test_support::WritePng(kShots + "/fs-mid-jump.png", midJump);
+    EXPECT_EQ(midJump.At(1590, 1010), fullPlay.At(1590, 1010)) << "the picture's bottom right: in full screen";
+    EXPECT_GT(test_support::CountDifferingPixels(midJump, fullPlay), 1000) << "in full screen, in the air";
+    EXPECT_GT(test_support::CountDifferingPixels(midJump, fullLanded), 1000) << "in full screen, in the air";
+    EXPECT_EQ(WaitForPicture(fullLanded, "fs-landed.png"), 0) << "the jump lands as it does headless";
+    x_.AltTap(XK_Return);
+    EXPECT_EQ(WaitForPicture(landed, "fs-landed-back.png"), 0);
+}
+
+// F12 saves the frame window's picture as the game drew it, unscaled, under a
+// new name each time; the game goes on. A folder that cannot take it costs a
+// line on stderr.
+class RealWindowScreenshots : public RealWindow {
+protected:
+    static std::string Pictures() { return kShots + "/" + TestName() + "-pictures"; }
+    bool Scaled() const override { return false; }  // the picture is saved unscaled all the same
+    std::map<std::string, std::string> Environment() const override {
+        std::filesystem::remove_all(Pictures());
+        std::filesystem::create_directories(Pictures());
+        // A pictures folder that does not exist falls back to the start folder.
+        const bool writable = TestName().find("Unwritable") == std::string::npos;
+        return {{"XDG_PICTURES_DIR", writable ? Pictures() : Pictures() + "/missing"},
+                {"XDG_CONFIG_HOME", Pictures()},
+                {"CORVANEL_START_DIR", Pictures() + "/missing"}};
+    }
+    std::vector<std::filesystem::path> Saved() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(Pictures())) {
+            if (entry.path().extension() == ".png") files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+TEST_F(RealWindowScreenshots, F12SavesTheGamesPicture) {
+    CaptureReferences();
+    const RgbImage play = Enlarged(Load("ref-play.png"), 2);
+    x_.Tap(XK_Return);
+    ASSERT_EQ(WaitForPicture(play, "shot-play.png"), 0);
+    x_.Tap(XK_F12);
+    Pause(100);  // closer, X would make the two one auto-repeated press
+    x_.Tap(XK_F12);
+    // Each is announced once written.
+    const auto announced = [&] {
+        const std::string said = ReadFile(Stderr());
+        return std::count(said.begin(), said.end(), '\n');
+    };
+    for (int tries = 0; tries < 100 && announced() < 2; ++tries) Pause(50);
+    ASSERT_EQ(Saved().size(), 2u) << ReadFile(Stderr());
+    // In the order they were taken, as announced.
+    std::vector<std::string> names;
+    std::istringstream said(ReadFile(Stderr()));
+    for (std::string line; std::getline(said, line);) {
+        ASSERT_EQ(line.rfind("screenshot: " + Pictures() + "/", 0), 0u) << line;
+        const std::string path = line.substr(std::string("screenshot: ").size());
+        RgbImage saved;
+        std::string error;
+        ASSERT_TRUE(test_support::ReadPng(path, &saved, &error)) << error;
+        EXPECT_EQ(test_support::CountDifferingPixels(saved, Load("ref-play.png")), 0) << path;
+        names.push_back(std::filesystem::path(path).filename().string());
+    }
+    ASSERT_EQ(names.size(), 2u);
+    const std::regex name(R"(corvanel-(\d{8}-\d{6})(-2)?\.png)");
+    std::smatch first, second;
+    ASSERT_TRUE(std::regex_match(names[0], first, name)) << names[0];
+    ASSERT_TRUE(std::regex_match(names[1], second, name)) << names[1];
+    EXPECT_FALSE(first[2].matched) << names[0];
+    EXPECT_EQ(second[2].matched, first[1] == second[1]) << "the same second: -2 added; " << names[1];
+    EXPECT_EQ(WaitForPicture(play, "shot-play-after.png"), 0) << "the game saw no F12";
+    x_.Tap(XK_Escape);
+    EXPECT_EQ(WaitForPicture(Enlarged(Load("ref-title-0.png"), 2), "shot-title.png"), 0);
+}
+
+TEST_F(RealWindowScreenshots, UnwritableFolderCostsOneLine) {
+    CaptureReferences();
+    const RgbImage title = Enlarged(Load("ref-title-0.png"), 2);
+    ASSERT_EQ(WaitForPicture(title, "shot-none-title.png"), 0);
+    x_.Tap(XK_F12);
+    x_.Tap(XK_Down);
+    EXPECT_EQ(WaitForPicture(Enlarged(Load("ref-title-1.png"), 2), "shot-none-title-1.png"), 0) << "play goes on";
+    const std::string said = ReadFile(Stderr());
+    EXPECT_NE(said.find("screenshot not saved: cannot write " + Pictures() + "/missing/corvanel-"), std::string::npos)
+        << said;
+    EXPECT_TRUE(Saved().empty());
+}
+
+// A script replayed in the window: real time, the script's input alone (the
+// keys typed meanwhile go nowhere), the same pictures as headless at its
+// captures, and the end of the run with the script's end.
+class RealWindowReplay : public RealWindow {
+protected:
+    static std::string Script(const std::string& prefix) {
+        const std::string path = kShots + "/replay-" + prefix + ".txt";
+        std::ofstream(path) << "150 capture " << kShots << "/" << prefix << "-title.png\n"
+                            << "300 tap Down\n400 capture " << kShots << "/" << prefix << "-title-1.png\n"
+                            << "500 tap Up\n600 tap Return\n900 capture " << kShots << "/" << prefix << "-play.png\n"
+                            << "1000 down Right\n1300 up Right\n1700 capture " << kShots << "/" << prefix
+                            << "-walked.png\n";
+        return path;
+    }
+    std::map<std::string, std::string> Environment() const override { return {{"CORVANEL_INPUT", Script("window")}}; }
+};
+
+TEST_F(RealWindowReplay, ShowsWhatTheHeadlessRunShows) {
+    const auto start = std::chrono::steady_clock::now();
+    Pause(250);
+    x_.Tap(XK_Down);
+    Pause(550);
+    x_.Tap(XK_Escape);
+    Hold(XK_Left, 300);
+    EXPECT_EQ(game_.Wait(20000), 0) << "the replay ends with the script";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(seconds, 1.6) << "at real speed";
+    ASSERT_EQ(RunHeadless(Script("headless")), 0);
+    for (const char* point : {"title", "title-1", "play", "walked"}) {
+        EXPECT_EQ(test_support::CountDifferingPixels(Load(std::string("window-") + point + ".png"),
+                                                     Load(std::string("headless-") + point + ".png")),
+                  0)
+            << point;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -52,7 +53,14 @@ bool XSession::Start(int width, int height, std::string* error) {
             if (!server_.Running()) break;
             display_ = XOpenDisplay(name_.c_str());
         }
-        if (display_) return true;
+        if (display_) {
+            width_ = width;
+            height_ = height;
+            // Window-manager requests come to the root window's listeners.
+            XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+            XSync(display_, False);
+            return true;
+        }
         server_.Kill();
     }
     *error = "could not start Xvfb";
@@ -129,6 +137,72 @@ bool XSession::RequestClose(Window window) {
     Status sent = XSendEvent(display_, window, False, NoEventMask, &event);
     XFlush(display_);
     return sent != 0;
+}
+
+void XSession::AltTap(KeySym key) {
+    Press(XK_Alt_L);
+    Tap(key);
+    Release(XK_Alt_L);
+}
+
+void XSession::ServeFullScreenRequests() {
+    const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+    // Covers the screen with `window`, keeping its place for later.
+    const auto enter = [&](Window window) {
+        Window root, child;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(display_, window, &root, &x, &y, &width, &height, &border, &depth);
+        XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child);
+        windowed_.push_back(Place{window, x, y, width, height});
+        XChangeProperty(display_, window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullscreen), 1);
+        XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    };
+    while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == MapNotify) {
+            // A window that is mapped asking for full screen gets it.
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const Window window = event.xmap.window;
+            bool wants = false;
+            if (XGetWindowProperty(display_, window, state, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
+                                   &data) == Success &&
+                data) {
+                for (unsigned long i = 0; i < count; ++i) wants = wants || reinterpret_cast<Atom*>(data)[i] == fullscreen;
+                XFree(data);
+            }
+            bool known = false;
+            for (const Place& place : windowed_) known = known || place.window == window;
+            if (wants && !known) enter(window);
+            XFlush(display_);
+            continue;
+        }
+        if (event.type != ClientMessage || event.xclient.message_type != state) continue;
+        if (static_cast<Atom>(event.xclient.data.l[1]) != fullscreen &&
+            static_cast<Atom>(event.xclient.data.l[2]) != fullscreen)
+            continue;
+        const Window window = event.xclient.window;
+        auto found = windowed_.begin();
+        while (found != windowed_.end() && found->window != window) ++found;
+        const bool isFull = found != windowed_.end();
+        const long action = event.xclient.data.l[0];  // 0 remove, 1 add, 2 toggle
+        const bool wantFull = action == 2 ? !isFull : action == 1;
+        if (wantFull && !isFull) {
+            enter(window);
+        } else if (!wantFull && isFull) {
+            const Place place = *found;
+            windowed_.erase(found);
+            XDeleteProperty(display_, window, state);
+            XMoveResizeWindow(display_, window, place.x, place.y, place.width, place.height);
+        }
+        XFlush(display_);
+    }
 }
 
 }  // namespace xvfb

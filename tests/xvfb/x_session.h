@@ -7,6 +7,7 @@
 #include "support/png_image.h"
 
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -35,12 +36,27 @@ public:
     Window FindWindow(const std::string& title);
     // Asks the window to close, as a window manager's close button does.
     bool RequestClose(Window window);
+    // Plays the one part of a window manager the tests need: a window that
+    // asks for full screen (_NET_WM_STATE), or is shown asking for it, covers
+    // the screen, and gets its place back when it asks to leave. Serves what
+    // arrived by now.
+    void ServeFullScreenRequests();
+    // Presses `key` with Alt held.
+    void AltTap(KeySym key);
 
 private:
     void Key(KeySym key, bool down);
     test_support::ChildProcess server_;
     std::string name_;
     _XDisplay* display_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool watching_ = false;
+    struct Place {
+        Window window;
+        int x, y;
+        unsigned width, height;
+    };
+    std::vector<Place> windowed_;  // where full-screen windows were before
 };
 
 }  // namespace xvfb

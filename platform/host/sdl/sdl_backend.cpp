@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_backend.h"
 
+#include "host/player_options.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_presenter.h"
 #include "host/sdl/video_driver.h"
@@ -7,16 +8,43 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <set>
 #include <thread>
+#include <windows.h>
 
 namespace plat::host {
 namespace {
+
+// A stick counts as pushed past this much of its travel (32767), and as back
+// only under the lower mark, so that a stick resting near the edge does not
+// flicker the arrow on and off.
+constexpr int kStickPress = 8000;
+constexpr int kStickRelease = 6000;
+// How often a wait with no deadline looks for controllers plugged in.
+constexpr int kHotplugLookMs = 500;
+
+// The arrow keys, Enter and Escape, as a controller's buttons give them.
+int VirtualKeyFromButton(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return VK_UP;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return VK_DOWN;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return VK_LEFT;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return VK_RIGHT;
+        case SDL_CONTROLLER_BUTTON_A:
+        case SDL_CONTROLLER_BUTTON_START: return VK_RETURN;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK: return VK_ESCAPE;
+        default: return 0;
+    }
+}
 
 // CORVANEL_SCALE, or 0: the scale is chosen for the first window shown.
 int FixedScale() {
@@ -30,11 +58,17 @@ int FixedScale() {
 
 class SdlBackend : public Backend {
 public:
-    SdlBackend() : start_(std::chrono::steady_clock::now()), fixedScale_(FixedScale()) {}
+    SdlBackend()
+        : start_(std::chrono::steady_clock::now()),
+          fixedScale_(FixedScale()),
+          fullscreen_(CurrentPlayerOptions().fullscreen) {}
 
     ~SdlBackend() override {
         for (auto& [id, window] : windows_) DestroyHostWindow(window);
         windows_.clear();
+        for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+        controllers_.clear();
+        if (controllersReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -76,11 +110,18 @@ public:
             std::this_thread::sleep_until(start_ + std::chrono::milliseconds(deadlineMs));
             return false;
         }
+        EnsureControllers();
         for (;;) {
+            if (!pending_.empty()) {
+                *event = pending_.front();
+                pending_.pop_front();
+                return true;
+            }
             SDL_Event e;
             int got;
             if (deadlineMs == kNoDeadline) {
-                got = SDL_WaitEvent(&e);
+                // A controller plugged in shows only when SDL looks: now and then.
+                got = SDL_WaitEventTimeout(&e, controllersReady_ ? kHotplugLookMs : -1);
             } else {
                 const uint64_t now = NowMs();
                 got = now >= deadlineMs ? SDL_PollEvent(&e)
@@ -91,13 +132,13 @@ public:
                 if (deadlineMs != kNoDeadline && NowMs() >= deadlineMs) return false;
                 continue;
             }
-            if (Translate(e, event)) return true;
+            Translate(e);
         }
     }
 
     void ShowTopLevel(const TopLevelWindow& top) override {
         if (!EnsureVideo()) return;
-        if (windowScale_ == 0) windowScale_ = fixedScale_ ? fixedScale_ : LargestScaleThatFits(top.rect);
+        if (windowScale_ == 0) windowScale_ = ChosenScale(top.rect);
         const SDL_Rect place = HostPlace(top.rect);
         auto found = windows_.find(top.id);
         if (found != windows_.end()) {
@@ -107,8 +148,9 @@ public:
             return;
         }
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_Window* window = SDL_CreateWindow(top.title.c_str(), place.x, place.y, place.w, place.h,
-                                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+        SDL_Window* window =
+            SDL_CreateWindow(top.title.c_str(), place.x, place.y, place.w, place.h,
+                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
         if (!window) {
             std::fprintf(stderr, "sdl: cannot create a window: %s\n", SDL_GetError());
             return;
@@ -119,8 +161,8 @@ public:
         HostWindow host;
         host.window = window;
         host.presenter = present && std::strcmp(present, "renderer") == 0
-                             ? CreateRendererPresenter(window, windowScale_)
-                             : CreateSurfacePresenter(window, windowScale_);
+                             ? CreateRendererPresenter(window, Layout())
+                             : CreateSurfacePresenter(window, Layout());
         windows_[top.id] = std::move(host);
     }
 
@@ -159,6 +201,38 @@ private:
         }
         videoReady_ = true;
         return true;
+    }
+
+    // Controllers are a bonus: the keyboard plays without them. Looked for
+    // once the first window is up, so that the search never delays its first
+    // frame (it took a third of the start-up here).
+    void EnsureControllers() {
+        if (controllersTried_ || windows_.empty()) return;
+        controllersTried_ = true;
+        controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
+
+    // CORVANEL_SCALE first (tests), then the player's choice, else the largest that fits.
+    int ChosenScale(const RECT& rect) const {
+        if (fixedScale_) return fixedScale_;
+        const int chosen = CurrentPlayerOptions().windowScale;
+        if (chosen >= 1) return std::min(chosen, 16);
+        return LargestScaleThatFits(rect);
+    }
+
+    PictureLayout Layout() const { return PictureLayout{windowScale_, fullscreen_}; }
+
+    // Between the window and full screen on the display the window is on.
+    // The picture is redrawn whole when the window's new size arrives.
+    void ToggleFullscreen() {
+        fullscreen_ = !fullscreen_;
+        for (auto& [id, host] : windows_) {
+            host.presenter->SetLayout(Layout());  // first: it keeps the picture of the surface going away
+            SDL_SetWindowFullscreen(host.window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        }
+        PlayerOptions options = CurrentPlayerOptions();
+        options.fullscreen = fullscreen_;
+        PlayerChangedOptions(options);
     }
 
     // Only a fixed scale shrinks the program's desktop: a chosen one depends
@@ -212,43 +286,157 @@ private:
         host.window = nullptr;
     }
 
-    bool Translate(const SDL_Event& e, HostEvent* event) {
+    void Push(EventKind kind, int virtualKey = 0, bool repeat = false) {
+        pending_.push_back(HostEvent{kind, virtualKey, repeat});
+    }
+
+    // A key, a button or a stick direction (`source`) holds `virtualKey`. The
+    // program sees a key go down with its first holder and up with its last,
+    // so a keyboard and a controller holding the same arrow do not cut each
+    // other short.
+    void Hold(int64_t source, int virtualKey, bool repeat) {
+        if (held_.count(source)) {
+            if (repeat) Push(EventKind::KeyDown, virtualKey, true);
+            return;
+        }
+        held_[source] = virtualKey;
+        if (++holders_[virtualKey] == 1) Push(EventKind::KeyDown, virtualKey);
+    }
+
+    void Let(int64_t source) {
+        auto found = held_.find(source);
+        if (found == held_.end()) return;
+        const int virtualKey = found->second;
+        held_.erase(found);
+        if (--holders_[virtualKey] == 0) Push(EventKind::KeyUp, virtualKey);
+    }
+
+    static int64_t KeySource(SDL_Scancode code) { return code; }
+    static int64_t PadSource(SDL_JoystickID pad, int input) { return (int64_t{pad} + 1) << 16 | input; }
+    static constexpr int kStickInputs = 64;  // a stick direction: kStickInputs + axis * 2 + positive
+
+    void Translate(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
-                event->kind = EventKind::Close;
-                return true;
+                Push(EventKind::Close);
+                return;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
-                        event->kind = EventKind::Close;
-                        return true;
+                        Push(EventKind::Close);
+                        return;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        event->kind = EventKind::FocusLost;
-                        return true;
+                        // The program lets every key go; so does the count of holders,
+                        // and a program key's release may never come now.
+                        held_.clear();
+                        holders_ = {};
+                        swallowed_.clear();
+                        Push(EventKind::FocusLost);
+                        return;
                     case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
                         for (auto& [id, host] : windows_) {
                             if (SDL_GetWindowID(host.window) == e.window.windowID) host.presenter->Refresh();
                         }
-                        return false;
+                        return;
                     default:
-                        return false;
+                        return;
                 }
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT)) {
-                    event->kind = EventKind::Close;
-                    return true;
+            case SDL_KEYUP:
+                TranslateKey(e.key);
+                return;
+            case SDL_CONTROLLERDEVICEADDED:
+                OpenController(e.cdevice.which);
+                return;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                CloseController(e.cdevice.which);
+                return;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                if (!controllers_.count(e.cbutton.which)) return;
+                const int vk = VirtualKeyFromButton(e.cbutton.button);
+                if (vk == 0) return;
+                const int64_t source = PadSource(e.cbutton.which, e.cbutton.button);
+                if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+                    Hold(source, vk, false);
+                } else {
+                    Let(source);
                 }
-                const int vk = VirtualKeyFromSdl(e.key.keysym.sym);
-                if (vk == 0) return false;
-                event->kind = e.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
-                event->virtualKey = vk;
-                event->repeat = e.key.repeat != 0;
-                return true;
+                return;
             }
+            case SDL_CONTROLLERAXISMOTION:
+                if (!controllers_.count(e.caxis.which)) return;
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Stick(e.caxis.which, e.caxis.axis, e.caxis.value, VK_LEFT, VK_RIGHT);
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) Stick(e.caxis.which, e.caxis.axis, e.caxis.value, VK_UP, VK_DOWN);
+                return;
             default:
-                return false;
+                return;
         }
+    }
+
+    // The program's own keys (full screen, screenshot, Alt+F4) never reach
+    // the game: neither their press nor their release.
+    void TranslateKey(const SDL_KeyboardEvent& key) {
+        const SDL_Keycode sym = key.keysym.sym;
+        if (key.type == SDL_KEYUP && swallowed_.erase(key.keysym.scancode)) return;
+        if (key.type == SDL_KEYDOWN) {
+            if (swallowed_.count(key.keysym.scancode)) return;
+            const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+            if (sym == SDLK_F4 && alt) {
+                Push(EventKind::Close);
+                return;
+            }
+            const bool toggle = sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt);
+            if (toggle || sym == SDLK_F12) {
+                swallowed_.insert(key.keysym.scancode);
+                if (toggle) {
+                    ToggleFullscreen();
+                } else {
+                    Push(EventKind::Screenshot);
+                }
+                return;
+            }
+        }
+        const int vk = VirtualKeyFromSdl(sym);
+        if (vk == 0) return;
+        if (key.type == SDL_KEYDOWN) {
+            Hold(KeySource(key.keysym.scancode), vk, key.repeat != 0);
+        } else {
+            Let(KeySource(key.keysym.scancode));
+        }
+    }
+
+    void Stick(SDL_JoystickID pad, int axis, int value, int negativeKey, int positiveKey) {
+        for (int positive = 0; positive < 2; ++positive) {
+            const int64_t source = PadSource(pad, kStickInputs + axis * 2 + positive);
+            const int travel = positive ? value : -value;
+            if (held_.count(source) && travel < kStickRelease) Let(source);
+            if (!held_.count(source) && travel >= kStickPress) Hold(source, positive ? positiveKey : negativeKey, false);
+        }
+    }
+
+    void OpenController(int deviceIndex) {
+        SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+        if (!controller) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (controllers_.count(id)) {
+            SDL_GameControllerClose(controller);  // already open: one reference is enough
+            return;
+        }
+        controllers_[id] = controller;
+    }
+
+    // An unplugged controller lets go of everything it held.
+    void CloseController(SDL_JoystickID id) {
+        auto found = controllers_.find(id);
+        if (found == controllers_.end()) return;
+        for (auto it = held_.begin(); it != held_.end();) {
+            const int64_t source = (it++)->first;
+            if (source >> 16 == int64_t{id} + 1) Let(source);
+        }
+        SDL_GameControllerClose(found->second);
+        controllers_.erase(found);
     }
 
     std::chrono::steady_clock::time_point start_;
@@ -257,7 +445,15 @@ private:
     std::string videoError_;
     const int fixedScale_;
     int windowScale_ = 0;  // chosen with the first window shown, then kept
+    bool fullscreen_;
     std::map<uintptr_t, HostWindow> windows_;
+    bool controllersTried_ = false;
+    bool controllersReady_ = false;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+    std::map<int64_t, int> held_;  // what each holding key, button or stick direction holds
+    std::array<int, 256> holders_{};
+    std::set<SDL_Scancode> swallowed_;  // the program's keys that are down: their release is ours too
+    std::deque<HostEvent> pending_;
 };
 
 }  // namespace

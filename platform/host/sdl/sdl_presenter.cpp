@@ -2,36 +2,12 @@
 
 #include "core/region.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace plat::host {
 namespace {
-
-// Converts `rect` (window coordinates) of the window's pixels to scaled XRGB rows.
-void ScaleToXrgb(const PixelView& screen, const RECT& windowRect, const RECT& rect, int scale,
-                 std::vector<uint32_t>* out) {
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    const int outWidth = width * scale;
-    out->resize(static_cast<size_t>(outWidth) * height * scale);
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        const int sy = windowRect.top + rect.top + y, sx = windowRect.left + rect.left;
-        if (screen.format == PixelFormat::Xrgb8888) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(screen.Row(sy)) + sx;
-            row.assign(src, src + width);
-        } else {
-            for (int x = 0; x < width; ++x) {
-                COLORREF c = DecodePixel(screen, ReadPixel(screen, sx + x, sy));
-                row[x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-            }
-        }
-        uint32_t* first = out->data() + static_cast<size_t>(y) * scale * outWidth;
-        for (int x = 0; x < width; ++x) {
-            for (int k = 0; k < scale; ++k) first[x * scale + k] = row[x];
-        }
-        for (int k = 1; k < scale; ++k) std::copy(first, first + outWidth, first + k * outWidth);
-    }
-}
 
 // The part of `changed` inside the window, in window coordinates; empty if none.
 RECT WindowPart(const RECT& windowRect, const RECT& changed) {
@@ -39,50 +15,226 @@ RECT WindowPart(const RECT& windowRect, const RECT& changed) {
     return RectOffset(part, -windowRect.left, -windowRect.top);
 }
 
+// The window's picture, unscaled, as XRGB: what a full redraw draws from.
+class Picture {
+public:
+    // Copies `part` (window coordinates) from the screen; true when the
+    // picture changed size (and so holds only `part` now).
+    bool Take(const PixelView& screen, const RECT& windowRect, const RECT& part) {
+        const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
+        const bool resized = width != width_ || height != height_;
+        if (resized) {
+            width_ = width;
+            height_ = height;
+            pixels_.assign(static_cast<size_t>(width) * height, 0);
+        }
+        for (int y = part.top; y < part.bottom; ++y) {
+            const int sy = windowRect.top + y, sx = windowRect.left + part.left;
+            uint32_t* row = Row(y) + part.left;
+            if (screen.format == PixelFormat::Xrgb8888) {
+                const uint32_t* src = reinterpret_cast<const uint32_t*>(screen.Row(sy)) + sx;
+                std::copy(src, src + (part.right - part.left), row);
+            } else {
+                for (int x = 0; x < part.right - part.left; ++x) {
+                    COLORREF c = DecodePixel(screen, ReadPixel(screen, sx + x, sy));
+                    row[x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+                }
+            }
+        }
+        return resized;
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return pixels_.empty(); }
+    uint32_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    const uint32_t* Data() const { return pixels_.data(); }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<uint32_t> pixels_;
+};
+
+// `width` pixels of a row scaled by `scale`, from `first` (scaled
+// coordinates) on: each source pixel repeated, without a division per pixel.
+void ScaleRow(const uint32_t* from, int first, int width, int scale, uint32_t* out) {
+    if (scale == 1) {
+        std::copy(from + first, from + first + width, out);
+        return;
+    }
+    const uint32_t* source = from + first / scale;
+    int run = scale - first % scale;  // what is left of the first source pixel
+    for (uint32_t* end = out + width; out < end; run = scale) {
+        const uint32_t pixel = *source++;
+        const int n = std::min<ptrdiff_t>(run, end - out);
+        for (int k = 0; k < n; ++k) out[k] = pixel;
+        out += n;
+    }
+}
+
+// Converts row `y` of the window at `windowRect` to XRGB in `row` (window
+// width); returns the row, which for XRGB screens is the screen's own.
+const uint32_t* ScreenRow(const PixelView& screen, const RECT& windowRect, int y, std::vector<uint32_t>* row) {
+    const int sy = windowRect.top + y, width = windowRect.right - windowRect.left;
+    if (screen.format == PixelFormat::Xrgb8888) {
+        return reinterpret_cast<const uint32_t*>(screen.Row(sy)) + windowRect.left;
+    }
+    row->resize(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        COLORREF c = DecodePixel(screen, ReadPixel(screen, windowRect.left + x, sy));
+        (*row)[x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    }
+    return row->data();
+}
+
+// Draws straight from the virtual screen into the window's surface, which
+// then holds the only other copy of the picture. When the surface is
+// replaced (the window changed size, as a switch to or from full screen
+// does), the picture is taken back from the old one first.
 class SurfacePresenter : public SdlPresenter {
 public:
-    SurfacePresenter(SDL_Window* window, int scale) : window_(window), scale_(scale) {}
+    SurfacePresenter(SDL_Window* window, const PictureLayout& layout) : window_(window), layout_(layout) {}
 
     bool Present(const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
+        const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
+        if (width != width_ || height != height_) {
+            width_ = width;
+            height_ = height;
+            whole_ = true;
+        }
+        saved_.clear();  // the screen is the picture now
         RECT part = WindowPart(windowRect, changed);
-        if (RectEmpty(part)) return true;
+        if (RectEmpty(part) && !whole_) return true;
+        return Draw(part, [&](int y) { return ScreenRow(screen, windowRect, y, &converted_); });
+    }
+
+    void Refresh() override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        if (!whole_ && surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_) {
+            SDL_UpdateWindowSurface(window_);  // the surface still holds the picture
+            return;
+        }
+        if (saved_.empty()) {
+            // Nothing to draw from: black until the next frame.
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        Draw(RECT{}, [&](int y) { return saved_.data() + static_cast<size_t>(y) * width_; });
+    }
+
+    void SetLayout(const PictureLayout& layout) override {
+        Save();
+        layout_ = layout;
+        whole_ = true;
+    }
+
+private:
+    // Takes the picture back from the surface, as the current layout put it there.
+    void Save() {
+        saved_.clear();
+        SDL_Surface* surface = surface_;
+        if (!surface || width_ <= 0 || height_ <= 0 || surface != SDL_GetWindowSurface(window_)) return;
+        if (surface->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return;
+        const Placement at = PlacePicture(layout_, width_, height_, surface->w, surface->h);
+        saved_.resize(static_cast<size_t>(width_) * height_);
+        std::vector<uint32_t> raw(static_cast<size_t>(width_));
+        for (int y = 0; y < height_; ++y) {
+            const int sy = at.y + y * at.scale;
+            for (int x = 0; x < width_; ++x) {
+                const int sx = at.x + x * at.scale;
+                raw[x] = sy >= 0 && sy < surface->h && sx >= 0 && sx < surface->w
+                             ? reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                 static_cast<ptrdiff_t>(sy) * surface->pitch)[sx]
+                             : 0;
+            }
+            SDL_ConvertPixels(width_, 1, surface->format->format, raw.data(), width_ * 4, SDL_PIXELFORMAT_RGB888,
+                              saved_.data() + static_cast<size_t>(y) * width_, width_ * 4);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
+
+    // Draws `part` (picture coordinates) scaled into the window's surface, or
+    // the whole picture on black when the surface is new or a redraw is due.
+    // `source(y)` gives row y of the picture as XRGB.
+    template <typename Source>
+    bool Draw(RECT part, const Source& source) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return false;
-        RECT scaled{part.left * scale_, part.top * scale_, part.right * scale_, part.bottom * scale_};
-        scaled = RectIntersect(scaled, RECT{0, 0, surface->w, surface->h});
-        if (RectEmpty(scaled)) return true;
-        uint8_t* target = static_cast<uint8_t*>(surface->pixels) + scaled.top * surface->pitch +
-                          scaled.left * surface->format->BytesPerPixel;
-        const void* source;
-        int sourcePitch;
-        if (scale_ == 1 && screen.format == PixelFormat::Xrgb8888) {
-            // Unscaled direct colour goes straight from the screen: one copy per frame.
-            source = screen.Row(windowRect.top + part.top) + (windowRect.left + part.left) * 4;
-            sourcePitch = static_cast<int>(screen.pitch);
-        } else {
-            ScaleToXrgb(screen, windowRect, part, scale_, &pixels_);
-            source = pixels_.data();
-            sourcePitch = (part.right - part.left) * scale_ * 4;
+        if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+            // A new surface (the window changed size) starts with nothing on it.
+            surface_ = surface;
+            surfaceWidth_ = surface->w;
+            surfaceHeight_ = surface->h;
+            whole_ = true;
         }
-        if (SDL_ConvertPixels(scaled.right - scaled.left, scaled.bottom - scaled.top, SDL_PIXELFORMAT_RGB888,
-                              source, sourcePitch, surface->format->format, target, surface->pitch) != 0) {
-            return false;
+        const Placement at = PlacePicture(layout_, width_, height_, surface->w, surface->h);
+        const bool whole = whole_;
+        whole_ = false;
+        if (whole) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            part = RECT{0, 0, width_, height_};
         }
-        SDL_Rect area{scaled.left, scaled.top, scaled.right - scaled.left, scaled.bottom - scaled.top};
+        RECT target{at.x + part.left * at.scale, at.y + part.top * at.scale, at.x + part.right * at.scale,
+                    at.y + part.bottom * at.scale};
+        target = RectIntersect(target, RECT{0, 0, surface->w, surface->h});
+        if (!RectEmpty(target) && !Scale(surface, at, target, source)) return false;
+        if (whole) return SDL_UpdateWindowSurface(window_) == 0;
+        if (RectEmpty(target)) return true;
+        SDL_Rect area{target.left, target.top, target.right - target.left, target.bottom - target.top};
         return SDL_UpdateWindowSurfaceRects(window_, &area, 1) == 0;
     }
 
-    void Refresh() override { SDL_UpdateWindowSurface(window_); }
+    // Fills `target` (surface coordinates) from the picture placed at `at`.
+    // Straight into the surface when it is XRGB, as X servers' usually is;
+    // through SDL's converter a row at a time otherwise.
+    template <typename Source>
+    bool Scale(SDL_Surface* surface, const Placement& at, const RECT& target, const Source& source) {
+        const int width = target.right - target.left;
+        const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                            surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+        if (!direct) row_.resize(static_cast<size_t>(width));
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        uint8_t* base = static_cast<uint8_t*>(surface->pixels);
+        const int bytes = surface->format->BytesPerPixel;
+        int lastSource = -1;
+        uint8_t* lastRow = nullptr;
+        bool ok = true;
+        for (int y = target.top; y < target.bottom && ok; ++y) {
+            uint8_t* out = base + static_cast<ptrdiff_t>(y) * surface->pitch + target.left * bytes;
+            const int sy = (y - at.y) / at.scale;
+            if (sy == lastSource) {
+                std::memcpy(out, lastRow, static_cast<size_t>(width) * bytes);
+                continue;
+            }
+            uint32_t* row = direct ? reinterpret_cast<uint32_t*>(out) : row_.data();
+            ScaleRow(source(sy), target.left - at.x, width, at.scale, row);
+            if (!direct) {
+                ok = SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, row, width * 4, surface->format->format,
+                                       out, surface->pitch) == 0;
+            }
+            lastSource = sy;
+            lastRow = out;
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return ok;
+    }
 
-private:
     SDL_Window* window_;
-    int scale_;
-    std::vector<uint32_t> pixels_;
+    PictureLayout layout_;
+    int width_ = 0, height_ = 0;  // of the picture
+    SDL_Surface* surface_ = nullptr;
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;
+    bool whole_ = true;
+    std::vector<uint32_t> saved_;  // the picture between a change of layout and the next frame
+    std::vector<uint32_t> converted_, row_;
 };
 
 class RendererPresenter : public SdlPresenter {
 public:
-    RendererPresenter(SDL_Window* window, int scale) : scale_(scale) {
+    RendererPresenter(SDL_Window* window, const PictureLayout& layout) : layout_(layout) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         renderer_ = SDL_CreateRenderer(window, -1, 0);
     }
@@ -93,48 +245,67 @@ public:
 
     bool Present(const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
         if (!renderer_) return false;
-        const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
-        if (!texture_ || width != textureWidth_ || height != textureHeight_) {
+        const RECT part = WindowPart(windowRect, changed);
+        if (RectEmpty(part) && !picture_.Empty()) return true;
+        picture_.Take(screen, windowRect, part);
+        if (!texture_ || picture_.Width() != textureWidth_ || picture_.Height() != textureHeight_) {
             if (texture_) SDL_DestroyTexture(texture_);
+            textureWidth_ = picture_.Width();
+            textureHeight_ = picture_.Height();
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                         width, height);
-            textureWidth_ = width;
-            textureHeight_ = height;
+                                         textureWidth_, textureHeight_);
+            if (!texture_) return false;
+            SDL_UpdateTexture(texture_, nullptr, picture_.Data(), textureWidth_ * 4);
+        } else if (!RectEmpty(part)) {
+            SDL_Rect area{part.left, part.top, part.right - part.left, part.bottom - part.top};
+            SDL_UpdateTexture(texture_, &area, picture_.Row(part.top) + part.left, textureWidth_ * 4);
         }
-        if (!texture_) return false;
-        RECT part = WindowPart(windowRect, changed);
-        if (RectEmpty(part)) return true;
-        ScaleToXrgb(screen, windowRect, part, 1, &pixels_);
-        SDL_Rect area{part.left, part.top, part.right - part.left, part.bottom - part.top};
-        SDL_UpdateTexture(texture_, &area, pixels_.data(), area.w * 4);
         Refresh();
         return true;
     }
 
     void Refresh() override {
         if (!renderer_ || !texture_) return;
-        SDL_Rect target{0, 0, textureWidth_ * scale_, textureHeight_ * scale_};
+        int outWidth = 0, outHeight = 0;
+        SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+        const Placement at = PlacePicture(layout_, textureWidth_, textureHeight_, outWidth, outHeight);
+        SDL_Rect target{at.x, at.y, textureWidth_ * at.scale, textureHeight_ * at.scale};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         SDL_RenderPresent(renderer_);
     }
 
+    void SetLayout(const PictureLayout& layout) override { layout_ = layout; }
+
 private:
-    int scale_;
+    PictureLayout layout_;
+    Picture picture_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
-    std::vector<uint32_t> pixels_;
 };
 
 }  // namespace
 
-std::unique_ptr<SdlPresenter> CreateSurfacePresenter(SDL_Window* window, int scale) {
-    return std::make_unique<SurfacePresenter>(window, scale);
+Placement PlacePicture(const PictureLayout& layout, int width, int height, int outWidth, int outHeight) {
+    Placement at;
+    if (!layout.fit) {
+        at.scale = std::max(1, layout.scale);
+        return at;
+    }
+    if (width > 0 && height > 0) at.scale = std::max(1, std::min(outWidth / width, outHeight / height));
+    at.x = (outWidth - width * at.scale) / 2;
+    at.y = (outHeight - height * at.scale) / 2;
+    return at;
 }
 
-std::unique_ptr<SdlPresenter> CreateRendererPresenter(SDL_Window* window, int scale) {
-    return std::make_unique<RendererPresenter>(window, scale);
+std::unique_ptr<SdlPresenter> CreateSurfacePresenter(SDL_Window* window, const PictureLayout& layout) {
+    return std::make_unique<SurfacePresenter>(window, layout);
+}
+
+std::unique_ptr<SdlPresenter> CreateRendererPresenter(SDL_Window* window, const PictureLayout& layout) {
+    return std::make_unique<RendererPresenter>(window, layout);
 }
 
 }  // namespace plat::host

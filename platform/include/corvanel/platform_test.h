@@ -40,4 +40,15 @@ void SetKeyState(int virtualKey, bool down);
 // The headless clock, in milliseconds.
 unsigned long long HeadlessNowMs();
 
+// A game controller with no hardware behind it, for the real-window backend:
+// the backend sees it plugged in, pressed and unplugged as it would a real
+// one. These may be called from another thread while the program runs.
+enum class PadInput { A, B, Back, Start, DpadUp, DpadDown, DpadLeft, DpadRight };
+// Plugs one in; its number, or -1 with the reason on stderr.
+int PlugVirtualPad();
+void PressVirtualPad(int pad, PadInput input, bool down);
+// Moves the left stick, -32768 to 32767 on each axis (positive: right, down).
+void MoveVirtualPadStick(int pad, int x, int y);
+void UnplugVirtualPad(int pad);
+
 }  // namespace plat::testing

@@ -1,0 +1,71 @@
+#include "host/screenshot_path.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace plat::host {
+namespace {
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ignored;
+    return !path.empty() && std::filesystem::is_directory(path, ignored);
+}
+
+// The XDG_PICTURES_DIR line of user-dirs.dirs, as xdg-user-dirs writes it:
+// a quoted absolute path or one starting "$HOME/". Read by hand: the one
+// library that does it (GLib) is far too much for one line of one file.
+std::string PicturesFromUserDirs() {
+    std::string config = Variable("XDG_CONFIG_HOME");
+    const std::string home = Variable("HOME");
+    if (config.empty()) {
+        if (home.empty()) return "";
+        config = home + "/.config";
+    }
+    std::ifstream file(config + "/user-dirs.dirs");
+    const std::string key = "XDG_PICTURES_DIR=";
+    for (std::string line; std::getline(file, line);) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        std::string value = line.substr(start + key.size());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.pop_back();
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') return "";
+        value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) return home.empty() ? "" : home + value.substr(5);
+        return value.rfind('/', 0) == 0 ? value : "";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string ScreenshotFolder(const std::string& chosen) {
+    if (!chosen.empty()) return chosen;
+    const std::string pictures = Variable("XDG_PICTURES_DIR");
+    if (IsFolder(pictures)) return pictures;
+    const std::string listed = PicturesFromUserDirs();
+    if (IsFolder(listed)) return listed;
+    const std::string start = Variable("CORVANEL_START_DIR");
+    if (!start.empty()) return start;
+    std::error_code ignored;
+    return std::filesystem::current_path(ignored).string();
+}
+
+std::string ScreenshotPath(const std::string& folder, std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = (std::filesystem::path(folder) / ("corvanel-" + std::string(stamp))).string();
+    std::string path = base + ".png";
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(path, ignored); ++n) path = base + "-" + std::to_string(n) + ".png";
+    return path;
+}
+
+}  // namespace plat::host

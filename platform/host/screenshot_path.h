@@ -1,0 +1,20 @@
+// Where the player's screenshots go and what they are called: the folder the
+// player chose, else the desktop's pictures folder, else the folder the
+// player started from; `corvanel-YYYYMMDD-HHMMSS.png`, with -2, -3... when
+// that name is taken.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace plat::host {
+
+// `chosen` when not empty; else $XDG_PICTURES_DIR or the XDG_PICTURES_DIR line
+// of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/ by default), if that folder
+// exists; else $CORVANEL_START_DIR, else the working folder.
+std::string ScreenshotFolder(const std::string& chosen);
+
+// A file name in `folder` for a picture taken at `when` that no file has yet.
+std::string ScreenshotPath(const std::string& folder, std::time_t when);
+
+}  // namespace plat::host
