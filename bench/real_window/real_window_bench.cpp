@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -260,6 +261,8 @@ void TimerAccuracy(int seconds) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    // The programs measured inherit this: no player's settings change the figures, and none are written.
+    setenv("XDG_CONFIG_HOME", (std::filesystem::temp_directory_path() / "corvanel-bench-config").c_str(), 1);
     if (argc > 2 && std::string(argv[2]) == "fullscreen") {
         FullScreenPlaying(nullptr);
         FullScreenPlaying("renderer");

@@ -103,7 +103,9 @@ protected:
         std::string error;
         ASSERT_TRUE(x_.Start(kScreenWidth, kScreenHeight, &error)) << error;
         std::map<std::string, std::string> environment{
-            {"DISPLAY", x_.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_RECORD", Recording()}};
+            {"DISPLAY", x_.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_RECORD", Recording()},
+            // Neither the developer's settings nor the switches made here reach the home folder.
+            {"XDG_CONFIG_HOME", kShots + "/" + TestName() + "-config"}};
         if (Scaled()) environment["CORVANEL_SCALE"] = "1";
         for (const auto& [name, value] : Environment()) environment[name] = value;
         // The shell keeps what the game says on stderr for the test to read.
