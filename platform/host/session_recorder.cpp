@@ -2,16 +2,18 @@
 
 #include "host/key_names.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace plat::host {
 
 bool SessionRecorder::Open(const std::string& path, std::string* reason) {
     file_.reset(std::fopen(path.c_str(), "w"));
     if (!file_) {
-        *reason = "CORVANEL_RECORD: cannot write " + path;
+        *reason = "cannot record to " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::fputs("# recorded session: replay with CORVANEL_VIDEO=headless CORVANEL_INPUT=<this file>\n",
-               file_.get());
+    std::fputs("# recorded session: replay with corvanel --replay <this file>\n", file_.get());
     return true;
 }
 
@@ -25,7 +27,13 @@ void SessionRecorder::KeyUp(uint64_t ms, int virtualKey) {
     if (!name.empty()) Line(ms, "up " + name);
 }
 
-void SessionRecorder::Close(uint64_t ms) { Line(ms, "close"); }
+void SessionRecorder::Close(uint64_t ms) {
+    // A script's own close and the one that follows every script come together;
+    // one is enough, or each record-and-replay round would add another.
+    if (closedAt_ && *closedAt_ == ms) return;
+    closedAt_ = ms;
+    Line(ms, "close");
+}
 
 void SessionRecorder::Line(uint64_t ms, const std::string& event) {
     if (!file_) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plat::host {
@@ -27,6 +28,7 @@ private:
     };
     std::unique_ptr<FILE, FileCloser> file_;
     uint64_t lastMs_ = 0;
+    std::optional<uint64_t> closedAt_;
 };
 
 }  // namespace plat::host

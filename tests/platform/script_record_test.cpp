@@ -23,7 +23,7 @@ using plat::host::EventKind;
 using plat::host::HostEvent;
 using plat::host::ScriptEvent;
 
-const std::string kHeader = "# recorded session: replay with CORVANEL_VIDEO=headless CORVANEL_INPUT=<this file>\n";
+const std::string kHeader = "# recorded session: replay with corvanel --replay <this file>\n";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path);
@@ -82,6 +82,20 @@ TEST(Recording, HeadlessRunRecordsItsScriptAsKeysWentDownAndUp) {
     EXPECT_GT(std::count_if(played.begin(), played.end(), [](const std::string& key) { return key.rfind("down 32 ", 0) == 0; }),
               1);
     std::remove(path.c_str());
+}
+
+TEST(Recording, ARecordingReplayedAndRecordedAgainIsTheSameFile) {
+    const std::string first = ::testing::TempDir() + "corvanel-first-recording.txt";
+    const std::string second = ::testing::TempDir() + "corvanel-second-recording.txt";
+    plat::testing::ResetPlatform("10 tap Return\n20 down Left\n300 up Left\n", first);
+    KeyMessagesUntilClosed();
+    plat::testing::ResetPlatform(ReadFile(first), second);
+    KeyMessagesUntilClosed();
+    // The recorded close and the one after every script arrive together: one line.
+    EXPECT_EQ(ReadFile(second), ReadFile(first));
+    EXPECT_EQ(ReadFile(second), kHeader + "10 down Return\n11 up Return\n20 down Left\n300 up Left\n300 close\n");
+    std::remove(first.c_str());
+    std::remove(second.c_str());
 }
 
 // A host with events of its own, delivered at their times as a real-window
