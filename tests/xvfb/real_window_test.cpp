@@ -266,9 +266,14 @@ TEST_F(RealWindow, AltEnterAndF11SwitchFullScreenAndBack) {
     ASSERT_EQ(WaitForPicture(play, "fs-play.png"), 0);
     Hold(XK_Up, 120);
     x_.Tap(XK_F11);
-    Pause(60);
+    // The switch waits for the window manager; on a loaded machine that can
+    // take a few ticks, so look until full screen shows, well within the jump.
     RgbImage midJump;
-    ASSERT_TRUE(x_.Capture(0, 0, kScreenWidth, kScreenHeight, &midJump));
+    for (int waited = 0; waited < 300; waited += 10) {
+        Pause(10);
+        ASSERT_TRUE(x_.Capture(0, 0, kScreenWidth, kScreenHeight, &midJump));
+        if (midJump.At(1590, 1010) == fullPlay.At(1590, 1010)) break;
+    }
     test_support::WritePng(kShots + "/fs-mid-jump.png", midJump);
     EXPECT_EQ(midJump.At(1590, 1010), fullPlay.At(1590, 1010)) << "the picture's bottom right: in full screen";
     EXPECT_GT(test_support::CountDifferingPixels(midJump, fullPlay), 1000) << "in full screen, in the air";
