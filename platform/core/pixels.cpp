@@ -71,27 +71,19 @@ void PixelStorage::Free::operator()(uint8_t* p) const {
 }
 
 std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::Allocate(size_t bytes) {
-    // Screen-sized blocks are mapped straight from the kernel, in whole huge
-    // pages: pages are zero and cost nothing until drawn on (calloc promises
-    // that only for fresh memory), drawing faults once per 2 MiB rather than
-    // per 4 KiB, and a window's rows, a screen row apart, do not thrash the TLB.
+    // Screen-sized blocks are mapped straight from the kernel: pages are zero
+    // and cost nothing until drawn on (calloc promises that only for fresh
+    // memory). Small pages on purpose: a 640 x 480 window on a desktop-wide
+    // block touches a few KiB of each row, and a huge page would make every
+    // 2 MiB it reaches resident (about 1 MiB more per screen-sized surface).
     constexpr size_t kMappedFrom = size_t(512) << 10;
-    constexpr size_t kHugePage = size_t(2) << 20;
     if (bytes < kMappedFrom) {
         return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(std::calloc(bytes, 1)), Free{0});
     }
-    const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* raw = mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0});
-    // Keep the huge-page-aligned part and give back the ends.
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start) munmap(raw, aligned - start);
-    const size_t tail = start + mapped + kHugePage - (aligned + mapped);
-    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + mapped), tail);
-    void* block = reinterpret_cast<void*>(aligned);
-    madvise(block, mapped, MADV_HUGEPAGE);
-    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{mapped});
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0});
+    madvise(block, bytes, MADV_NOHUGEPAGE);
+    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{bytes});
 }
 
 PixelView PixelStorage::View(const ColorTable* colors) const {

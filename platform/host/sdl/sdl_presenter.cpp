@@ -56,6 +56,16 @@ private:
     std::vector<uint32_t> pixels_;
 };
 
+// Whole source pixels each repeated a fixed number of times: with the count
+// known, the compiler writes each group in one or two stores.
+template <int kScale>
+void RepeatPixels(const uint32_t* source, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i, out += kScale) {
+        const uint32_t pixel = source[i];
+        for (int k = 0; k < kScale; ++k) out[k] = pixel;
+    }
+}
+
 // `width` pixels of a row scaled by `scale`, from `first` (scaled
 // coordinates) on: each source pixel repeated, without a division per pixel.
 void ScaleRow(const uint32_t* from, int first, int width, int scale, uint32_t* out) {
@@ -64,13 +74,24 @@ void ScaleRow(const uint32_t* from, int first, int width, int scale, uint32_t* o
         return;
     }
     const uint32_t* source = from + first / scale;
-    int run = scale - first % scale;  // what is left of the first source pixel
-    for (uint32_t* end = out + width; out < end; run = scale) {
-        const uint32_t pixel = *source++;
-        const int n = std::min<ptrdiff_t>(run, end - out);
-        for (int k = 0; k < n; ++k) out[k] = pixel;
+    uint32_t* const end = out + width;
+    // What is left of the first source pixel, then whole ones, then the start of the last.
+    if (const int done = first % scale) {
+        const ptrdiff_t n = std::min<ptrdiff_t>(scale - done, end - out);
+        std::fill(out, out + n, *source++);
         out += n;
     }
+    const int whole = static_cast<int>((end - out) / scale);
+    switch (scale) {
+        case 2: RepeatPixels<2>(source, whole, out); break;
+        case 3: RepeatPixels<3>(source, whole, out); break;
+        case 4: RepeatPixels<4>(source, whole, out); break;
+        default:
+            for (int i = 0; i < whole; ++i) std::fill(out + i * scale, out + (i + 1) * scale, source[i]);
+    }
+    out += static_cast<ptrdiff_t>(whole) * scale;
+    source += whole;
+    if (out < end) std::fill(out, end, *source);
 }
 
 // Converts row `y` of the window at `windowRect` to XRGB in `row` (window
