@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,9 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
     else if (saved.screenshotDir) options.screenshotDir = FromHome(*saved.screenshotDir);
     host::SetPlayerOptions(options);
 
-    // Never destroyed: the backend may report a change while the program ends.
-    auto* keeper = new Keeper(std::move(file), options);
+    // Owned by the listener, which the host keeps until the process ends: the
+    // backend may report a change while the program exits.
+    auto keeper = std::make_shared<Keeper>(std::move(file), options);
     host::SetPlayerOptionsListener([keeper](const host::PlayerOptions& now) { keeper->Changed(now); });
 
     launch.request.recordPath = FromStartFolder(line.recordPath, startDir);
