@@ -52,6 +52,13 @@ ATOM WindowClassRegistry::Add(const WNDCLASSEXA& wc) {
     windowClass->smallIcon = wc.hIconSm;
     windowClass->cursor = wc.hCursor;
     windowClass->background = wc.hbrBackground;
+    windowClass->classExtra = wc.cbClsExtra;
+    windowClass->windowExtra = wc.cbWndExtra;
+    if (IS_INTRESOURCE(wc.lpszMenuName)) {
+        windowClass->menuId = wc.lpszMenuName;
+    } else {
+        windowClass->menuName = wc.lpszMenuName;
+    }
     classes_[Key(windowClass->name)] = windowClass;
     CountLive(LiveKind::WindowClass, 1);
     return windowClass->atom;
@@ -90,5 +97,28 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
         auto windowClass = registry.Find(className);
         // As on Windows, a class cannot go while windows of it exist.
         return windowClass && !plat::user::WindowTable::Get().AnyOfClass(*windowClass) && registry.Remove(className);
+    });
+}
+
+// The layer runs one program module, so every class is that module's: the
+// instance is not compared. The name comes back as the caller's own string.
+BOOL WINAPI GetClassInfoExA(HINSTANCE instance, LPCSTR className, LPWNDCLASSEXA wc) {
+    return plat::Call("GetClassInfoExA", FALSE, plat::Args(instance, className), [&]() -> BOOL {
+        auto windowClass = WindowClassRegistry::Get().Find(className);
+        if (!windowClass || !wc) return FALSE;
+        wc->style = windowClass->style;
+        wc->lpfnWndProc = windowClass->proc;
+        wc->cbClsExtra = windowClass->classExtra;
+        wc->cbWndExtra = windowClass->windowExtra;
+        wc->hInstance = windowClass->instance;
+        wc->hIcon = windowClass->icon;
+        wc->hCursor = windowClass->cursor;
+        wc->hbrBackground = windowClass->background;
+        wc->lpszMenuName = windowClass->menuId != nullptr    ? windowClass->menuId
+                           : windowClass->menuName.empty() ? nullptr
+                                                           : windowClass->menuName.c_str();
+        wc->lpszClassName = className;
+        wc->hIconSm = windowClass->smallIcon;
+        return windowClass->atom;
     });
 }

@@ -20,6 +20,11 @@ struct WindowClass {
     HICON smallIcon = nullptr;
     HCURSOR cursor = nullptr;
     HBRUSH background = nullptr;
+    int classExtra = 0;
+    int windowExtra = 0;
+    // The menu as registered: a resource number (MAKEINTRESOURCE) or a name.
+    LPCSTR menuId = nullptr;
+    std::string menuName;
 };
 
 class WindowClassRegistry {

@@ -216,6 +216,23 @@ TEST(PlayScreen, EightBitDesktopShowsTheFieldInThePalettesWhite) {
     EXPECT_EQ(outsidePalette, 0);
 }
 
+// The title picture is drawn opaque over whatever the back buffer held: after
+// play, the title looks as it did at start, on every desktop depth (on 16
+// colours its darkest blue comes out black, the sprites' transparent colour).
+TEST(TitleScreen, LooksTheSameAfterPlayOnEveryDesktopDepth) {
+    for (const char* screen : {"800x600x32", "800x600x8", "800x600x4"}) {
+        ScriptedRun run;
+        const e2e::RunResult result = run.Run(
+            "100 capture start.png\n200 tap Return\n500 tap Escape\n600 capture back.png\n700 close\n",
+            {{"CORVANEL_SCREEN", screen}});
+        EXPECT_EQ(result.exitStatus, 0) << screen << ": " << result.errorOutput;
+        const Image start = run.Capture("start.png");
+        const Image back = run.Capture("back.png");
+        ASSERT_EQ(start.width, 640) << screen;
+        EXPECT_EQ(back.pixels, start.pixels) << screen;
+    }
+}
+
 TEST(TitleScreen, ExitItemEndsTheProgramAtOnce) {
     ScriptedRun run;
     const e2e::RunResult result = run.Run("100 tap Up\n200 tap Return\n5000 capture late.png\n");

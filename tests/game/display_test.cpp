@@ -143,6 +143,14 @@ TEST_F(DisplayTest, OnlyBothExclusiveFlagsTakeTheFullScreenPath) {
         display.ReleaseSurfaces();
         display.Release();
     }
+    // Both flags, refused after the normal level: still kept, so the surfaces
+    // go for the full-screen flipping chain, which the normal level cannot have.
+    ASSERT_TRUE(display.Init(window));
+    ASSERT_TRUE(display.SetCooperativeLevel(DDSCL_NORMAL));
+    plat::testing::FailNthCall("IDirectDraw::SetCooperativeLevel", 1);
+    EXPECT_FALSE(display.SetCooperativeLevel(DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    EXPECT_FALSE(display.CreateSurfaces());
+    EXPECT_EQ(display.GetPrimary().GetInterface(), nullptr);
 }
 
 class ClipperFailureTest : public DisplayTest, public ::testing::WithParamInterface<const char*> {};

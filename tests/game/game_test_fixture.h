@@ -72,7 +72,11 @@ inline BitmapFolder::~BitmapFolder() {
 // them, the process's end does.
 class GameTest : public ::testing::Test {
 protected:
-    void SetUp() override { plat::testing::ResetPlatform(); }
+    // The headless host's input script. Once it is done, the host closes the
+    // program the first time the message loop waits.
+    virtual std::string HostScript() const { return ""; }
+
+    void SetUp() override { plat::testing::ResetPlatform(HostScript()); }
 
     void TearDown() override {
         const plat::testing::LiveObjects live = plat::testing::CountLiveObjects();
@@ -83,6 +87,10 @@ protected:
         EXPECT_EQ(live.timers, 0);
     }
 };
+
+// A host script that keeps the program open for ten minutes of its clock,
+// for tests that wait in the message loop or need every paint delivered.
+inline const std::string kHostKeepsOpen = "600000 close\n";
 
 // A plain top-level window for tests that need a handle but no game window.
 inline HWND CreatePlainWindow(int width = 640, int height = 480) {

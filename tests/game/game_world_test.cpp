@@ -165,23 +165,37 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(WorldWithDisplayTest, MissingFifthFrameStopsLoadingThere) {
-    BitmapFolder folder({"p5.bmp"});
-    ScopedWorkingDirectory cwd(folder.Path());
-    GameWorld world;
-    EXPECT_FALSE(world.Init());
-    EXPECT_EQ(world.GetObjects().size(), 20u);
-    for (int frame = 0; frame < 5; ++frame) {
-        EXPECT_EQ(world.GetSprite(frame).GetKind(), SK_BITMAP) << frame;
-        EXPECT_EQ(world.GetSprite(frame).GetHotspotX(), SPRITE_TABLE[frame].dx) << frame;
-        EXPECT_EQ(world.GetSprite(frame).GetHotspotY(), SPRITE_TABLE[frame].dy) << frame;
+// Each frame's file and anchor as the art was drawn: for an object at (x, y)
+// the frame's top-left corner lands at (x + dx, y + dy).
+struct FrameArt {
+    const char* file;
+    int dx;
+    int dy;
+};
+constexpr FrameArt kFrameArt[8] = {
+    {"p0.bmp", -42, -174}, {"p1.bmp", -56, -167}, {"p2.bmp", -42, -172}, {"p3.bmp", -119, -45},
+    {"p4.bmp", -42, -157}, {"p5.bmp", -70, -161}, {"p6.bmp", -48, -163}, {"p7.bmp", -36, -174},
+};
+
+// Frames load in order, each anchored as it loads, and the first missing
+// file stops the loading: every file is read for its own frame.
+TEST_F(WorldWithDisplayTest, LoadingStopsAtTheFirstMissingFrame) {
+    for (int missing = 0; missing < 8; ++missing) {
+        BitmapFolder folder({kFrameArt[missing].file});
+        ScopedWorkingDirectory cwd(folder.Path());
+        GameWorld world;
+        EXPECT_FALSE(world.Init()) << kFrameArt[missing].file << " missing";
+        EXPECT_EQ(world.GetObjects().size(), 20u);
+        for (int frame = 0; frame < 8; ++frame) {
+            const Surface& sprite = world.GetSprite(frame);
+            const bool loaded = frame < missing;
+            EXPECT_EQ(sprite.GetKind(), loaded ? SK_BITMAP : SK_NONE) << frame << ", " << missing << " missing";
+            EXPECT_EQ(sprite.GetInterface() != nullptr, loaded) << frame << ", " << missing << " missing";
+            EXPECT_EQ(sprite.GetHotspotX(), loaded ? kFrameArt[frame].dx : 0) << frame;
+            EXPECT_EQ(sprite.GetHotspotY(), loaded ? kFrameArt[frame].dy : 0) << frame;
+        }
+        world.Clear();
     }
-    for (int frame = 5; frame < 8; ++frame) {
-        EXPECT_EQ(world.GetSprite(frame).GetKind(), SK_NONE) << frame;
-        EXPECT_EQ(world.GetSprite(frame).GetInterface(), nullptr) << frame;
-        EXPECT_EQ(world.GetSprite(frame).GetHotspotX(), 0) << frame;
-    }
-    world.Clear();
 }
 
 COLORREF PixelOf(Surface& surface, int x, int y) {
@@ -242,6 +256,59 @@ TEST_F(WorldWithDisplayTest, DrawPaintsTheFieldAndEachSpriteByItsAnchor) {
     EXPECT_EQ(::GetPixel(windowDc, left + 100, top + 399), anchorAbove);
     EXPECT_EQ(::GetPixel(windowDc, left + 1, top + 1), kWhite);
     ::ReleaseDC(window, windowDc);
+    world.Clear();
+}
+
+// An object that shows one fixed frame.
+class FrameObject : public GameObject {
+public:
+    FrameObject(int atX, int atY, int shown) : shown_(shown) {
+        SetX(atX);
+        SetY(atY);
+    }
+    int32_t GetFrame() const override { return shown_; }
+
+private:
+    int shown_;
+};
+
+// One object per frame, each overlapping its neighbours: the field is the
+// white play area with its outline, and every frame's picture, by its own
+// anchor and without its black, lies over the objects before it.
+TEST_F(WorldWithDisplayTest, DrawLaysEveryFrameByItsAnchorLaterObjectsOnTop) {
+    ScopedWorkingDirectory cwd(CORVANEL_RUN_DIR);
+    GameWorld world;
+    ASSERT_TRUE(world.Init());
+    world.Clear();
+    const int left = 10, top = 20;
+    std::vector<COLORREF> expected(640 * 480, kWhite);
+    for (int x = 0; x < 640; ++x) expected[x] = expected[479 * 640 + x] = kBlack;
+    for (int y = 0; y < 480; ++y) expected[y * 640] = expected[y * 640 + 639] = kBlack;
+    for (int frame = 0; frame < 8; ++frame) {
+        const int x = 130 + 50 * frame, y = 260 + 15 * (frame % 3);
+        world.Append(new FrameObject(x, y, frame));
+        const Surface& sprite = world.GetSprite(frame);
+        HDC spriteDc = nullptr;
+        ASSERT_TRUE(sprite.GetDC(&spriteDc));
+        for (int sy = 0; sy < sprite.GetHeight(); ++sy) {
+            for (int sx = 0; sx < sprite.GetWidth(); ++sx) {
+                const COLORREF color = ::GetPixel(spriteDc, sx, sy);
+                const int fx = x + kFrameArt[frame].dx + sx, fy = y + kFrameArt[frame].dy + sy;
+                if (color != kBlack && fx >= 0 && fx < 640 && fy >= 0 && fy < 480) expected[fy * 640 + fx] = color;
+            }
+        }
+        sprite.ReleaseDC(spriteDc);
+    }
+
+    world.Draw(left, top);
+    HDC backDc = nullptr;
+    ASSERT_TRUE(BackBuffer().GetDC(&backDc));
+    int differing = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) differing += ::GetPixel(backDc, left + x, top + y) != expected[y * 640 + x] ? 1 : 0;
+    }
+    BackBuffer().ReleaseDC(backDc);
+    EXPECT_EQ(differing, 0);
     world.Clear();
 }
 

@@ -110,6 +110,25 @@ TEST_F(PlayerTest, WalkingAddsToTheJumpInTheAir) {
     EXPECT_EQ(player.GetX(), 132);  // vx against the step
 }
 
+TEST_F(PlayerTest, EveryTakeOffStartsFromRest) {
+    PlaceAt(100, 400);
+    SetKeyState(VK_RIGHT, true);
+    SetKeyState(VK_UP, true);
+    player.Update();
+    SetKeyState(VK_UP, false);
+    SetKeyState(VK_RIGHT, false);
+    FlightHeights();  // a jump to the right, landed
+    const int landedAt = player.GetX();
+    ASSERT_GT(landedAt, 100);
+
+    SetKeyState(VK_UP, true);
+    player.Update();
+    SetKeyState(VK_UP, false);
+    EXPECT_EQ(player.GetVelocityX(), 0);
+    FlightHeights();
+    EXPECT_EQ(player.GetX(), landedAt);  // a straight jump comes down where it went up
+}
+
 TEST_F(PlayerTest, WalkingIsNotClampedAndKeepsTheHeight) {
     PlaceAt(4, 250);
     SetKeyState(VK_LEFT, true);

@@ -178,6 +178,59 @@ TEST_F(ScreenTest, PlayerLostOnATickLeadsToTheGameOverScreenWithinThatTick) {
     EXPECT_EQ(plat::testing::CountLiveObjects().timers, 0);
 }
 
+// What a screen shows between asking for a repaint and drawing it: the erase
+// step of the coming paint runs now, as BeginPaint would run it first.
+COLORREF PixelBeforeRepaint(HWND screen, int x, int y) {
+    RECT update;
+    ::GetUpdateRect(screen, &update, TRUE);
+    HDC dc = ::GetDC(screen);
+    const COLORREF color = ::GetPixel(dc, x, y);
+    ::ReleaseDC(screen, dc);
+    return color;
+}
+
+// With the host kept from closing the program, every paint is delivered and
+// the loop may wait for ticks.
+class OpenScreenTest : public ScreenTest {
+protected:
+    std::string HostScript() const override { return game_test::kHostKeepsOpen; }
+};
+
+// Arrow presses and ticks repaint over the last picture: a wipe to the black
+// class background first would flash on every one of them.
+TEST_F(OpenScreenTest, RepaintsAfterArrowsAndTicksKeepTheLastPictureUntilTheNext) {
+    // A spot of the title picture, above the menu, that is not black.
+    HDC dc = ::GetDC(ScreenHandle());
+    int spot = 0;
+    while (spot < 640 * 240 && ::GetPixel(dc, spot % 640, spot / 640) == RGB(0, 0, 0)) spot += 7;
+    const int x = spot % 640, y = spot / 640;
+    const COLORREF titlePixel = ::GetPixel(dc, x, y);
+    ::ReleaseDC(ScreenHandle(), dc);
+    ASSERT_LT(y, 240) << "no title picture on screen";
+    ::SendMessageA(ScreenHandle(), WM_KEYDOWN, VK_DOWN, 1);
+    EXPECT_EQ(PixelBeforeRepaint(ScreenHandle(), x, y), titlePixel);
+
+    Frame().ChangeScreen(SCREEN_GAME);
+    Pump();
+    ::SendMessageA(ScreenHandle(), WM_TIMER, 0, 0);
+    EXPECT_EQ(PixelBeforeRepaint(ScreenHandle(), 320, 20), RGB(255, 255, 255));
+}
+
+// One step every 32 ms of the clock, on a fixed grid from the screen's start.
+TEST_F(OpenScreenTest, PlayScreenTicksEvery32Milliseconds) {
+    Frame().ChangeScreen(SCREEN_GAME);
+    HWND play = ScreenHandle();
+    ASSERT_NE(play, nullptr);
+    const unsigned long long started = plat::testing::HeadlessNowMs();
+    std::vector<unsigned long long> ticks;
+    MSG msg;
+    while (ticks.size() < 10 && ::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (msg.hwnd == play && msg.message == WM_TIMER) ticks.push_back(plat::testing::HeadlessNowMs() - started);
+        ::DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(ticks, (std::vector<unsigned long long>{32, 64, 96, 128, 160, 192, 224, 256, 288, 320}));
+}
+
 TEST_F(ScreenTest, MissingSpriteLeavesNoPlayWindowNoTimerAndNoObjects) {
     BitmapFolder folder({"p5.bmp"});
     ScopedWorkingDirectory cwd(folder.Path());

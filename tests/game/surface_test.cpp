@@ -130,6 +130,19 @@ TEST_F(SurfaceTest, BltIntoAViewMovesTheDestinationByItsCorner) {
     EXPECT_EQ(Pixel(target, 109, 69), Gradient(99, 49));
     EXPECT_FALSE(Tagged(target, 110, 20));
     EXPECT_FALSE(Tagged(target, 9, 20));
+
+    // A point blit into the view is placed from the same corner.
+    Surface clean, small;
+    ASSERT_TRUE(clean.Create(200, 100));
+    ASSERT_TRUE(small.Create(20, 10));
+    FillGradient(small);
+    view.Release();
+    view.SetView(clean, 10, 20, 110, 70);
+    EXPECT_TRUE(view.BltAt(5, 6, small, DDBLT_WAIT));
+    EXPECT_EQ(Pixel(clean, 15, 26), Gradient(0, 0));
+    EXPECT_EQ(Pixel(clean, 34, 35), Gradient(19, 9));
+    EXPECT_FALSE(Tagged(clean, 14, 26));
+    EXPECT_FALSE(Tagged(clean, 5, 6));
 }
 
 TEST_F(SurfaceTest, BlitsWithoutAPlatformSurfaceFailQuietly) {

@@ -104,6 +104,48 @@ TEST_F(WindowCreation, ClassNamesAreUniqueWithoutRegardToCase) {
     EXPECT_NE(RegisterLogClass("OtherWin", nullptr), 0);
 }
 
+TEST_F(WindowCreation, ClassInfoGivesBackWhatWasRegistered) {
+    HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = msglog::RecordingWndProc;
+    wc.cbClsExtra = 4;
+    wc.cbWndExtra = 8;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hIcon = icon;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszMenuName = MAKEINTRESOURCEA(7);
+    wc.lpszClassName = "InfoWin";
+    const ATOM atom = RegisterClassExA(&wc);
+    ASSERT_NE(atom, 0);
+
+    WNDCLASSEXA info{};
+    info.cbSize = sizeof info;
+    EXPECT_EQ(GetClassInfoExA(GetModuleHandleA(nullptr), "infowin", &info), atom);
+    EXPECT_EQ(info.style, wc.style);
+    EXPECT_EQ(info.lpfnWndProc, wc.lpfnWndProc);
+    EXPECT_EQ(info.cbClsExtra, 4);
+    EXPECT_EQ(info.cbWndExtra, 8);
+    EXPECT_EQ(info.hInstance, wc.hInstance);
+    EXPECT_EQ(info.hIcon, icon);
+    EXPECT_EQ(info.hCursor, wc.hCursor);
+    EXPECT_EQ(info.hbrBackground, wc.hbrBackground);
+    EXPECT_EQ(info.lpszMenuName, MAKEINTRESOURCEA(7));
+
+    wc.lpszMenuName = "InfoMenu";
+    wc.lpszClassName = "NamedMenuWin";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    ASSERT_NE(GetClassInfoExA(GetModuleHandleA(nullptr), "NamedMenuWin", &info), 0);
+    EXPECT_STREQ(info.lpszMenuName, "InfoMenu");
+
+    EXPECT_EQ(GetClassInfoExA(GetModuleHandleA(nullptr), "NoSuchWin", &info), 0);
+    UnregisterClassA("InfoWin", GetModuleHandleA(nullptr));
+    UnregisterClassA("NamedMenuWin", GetModuleHandleA(nullptr));
+    EXPECT_EQ(GetClassInfoExA(GetModuleHandleA(nullptr), "InfoWin", &info), 0);
+}
+
 TEST_F(WindowCreation, ClassWithLiveWindowsCannotBeUnregistered) {
     HWND w = Make("w", WS_POPUP);
     EXPECT_FALSE(UnregisterClassA(kClass, GetModuleHandleA(nullptr)));

@@ -75,12 +75,15 @@ RgbImage Read(const std::filesystem::path& path) {
 // label in its top-left corner.
 bool IsFrameWithoutScreen(const RgbImage& image) {
     if (image.width != 640 || image.height != 480) return false;
+    int label = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            if ((x >= 120 || y >= 24) && image.At(x, y) != 0) return false;
+            const bool corner = x < 120 && y < 24;
+            if (!corner && image.At(x, y) != 0) return false;
+            label += corner && image.At(x, y) != 0 ? 1 : 0;
         }
     }
-    return true;
+    return label > 0;
 }
 
 // The play screen: a white field inside a black outline (no character
