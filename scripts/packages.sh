@@ -3,3 +3,5 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev lib
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)
 RELIABILITY_PACKAGES=(clang-14 libclang-rt-14-dev valgrind)
+# ccache makes putting each mutated file back cost no second compile.
+MUTATION_PACKAGES=(python3 ccache)

@@ -1,6 +1,7 @@
-// What the trace of a tour through the screens shows of the program's order:
-// the frame as the taskbar names it, every screen gone with all it loaded
-// before the next one is made, and the DirectDraw device the last to go.
+// What the trace of a tour through the screens shows of the program's order
+// and of what it asks of the platform: the frame as the taskbar names it,
+// every screen gone with all it loaded before the next one is made, blits that
+// wait for the blitter, and the DirectDraw device the last to go.
 #include "reliability/game_run.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,22 @@ TEST(TourTrace, EachScreenIsMadeOnlyOnceTheOldOneAndAllItLoadedAreGone) {
         // The display's primary surface and back buffer, nothing of an old screen.
         EXPECT_EQ(creations[i].surfaces, 2) << "screen " << i + 1;
     }
+}
+
+// A busy blitter delays a blit rather than failing it, which would drop a
+// picture or part of one.
+TEST(TourTrace, EveryBlitWaitsForTheBlitter) {
+    // The flags are the last argument but the effects.
+    static const std::regex blit(R"(^IDirectDrawSurface::Blt\(.*, (\d+), \w+\) = )");
+    constexpr unsigned long kWait = 0x1000000;  // DDBLT_WAIT
+    int blits = 0;
+    for (const std::string& line : TourTrace()) {
+        std::smatch match;
+        if (!std::regex_search(line, match, blit)) continue;
+        ++blits;
+        EXPECT_NE(std::stoul(match[1]) & kWait, 0u) << line;
+    }
+    EXPECT_GT(blits, 40);  // title pictures, menu items, sprites and screen copies
 }
 
 TEST(TourTrace, DeviceGoesAfterEverythingItMade) {
