@@ -49,5 +49,13 @@ short_fuzz_run() {
   grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log"
 }
 
+# Faults planted in the game code one at a time, in a copy of the tree under
+# build/mutants: every one must make a game, end-to-end or reliability test fail.
+mutation_check() {
+  "$here/ensure-packages.sh" "${MUTATION_PACKAGES[@]}"
+  python3 tests/mutants/run_mutants.py
+}
+
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
 stage "Fuzzing the bitmap reader for a minute" short_fuzz_run
+stage "Mutation check: planted faults the tests must catch" mutation_check
