@@ -49,5 +49,6 @@ short_fuzz_run() {
   grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log"
 }
 
+stage "The page in Chromium against the headless build" "$here/web-check.sh"
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
 stage "Fuzzing the bitmap reader for a minute" short_fuzz_run

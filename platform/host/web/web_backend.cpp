@@ -1,0 +1,114 @@
+#include "host/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+// The page's side, in page.js; these only pass the values across.
+EM_JS(int, corvanel_page_open, (), { return Module.corvanelPage.open() ? 1 : 0; });
+EM_ASYNC_JS(void, corvanel_page_wait, (double milliseconds), {
+    await Module.corvanelPage.wait(milliseconds);
+});
+EM_JS(int, corvanel_page_take, (int* event), {
+    const taken = Module.corvanelPage.take();
+    if (!taken) return 0;
+    HEAP32.set(taken, event >> 2);
+    return 1;
+});
+EM_JS(void, corvanel_page_show, (const char* title, int width, int height), {
+    Module.corvanelPage.show(UTF8ToString(title), width, height);
+});
+EM_JS(void, corvanel_page_present, (int x, int y, int width, int height, const uint32_t* rgba), {
+    Module.corvanelPage.present(x, y, width, height, HEAPU8.subarray(rgba, rgba + width * height * 4));
+});
+EM_JS(void, corvanel_page_busy, (double milliseconds), { Module.corvanelPage.busy(milliseconds); });
+EM_ASYNC_JS(void, corvanel_page_message_box, (const char* caption, const char* text), {
+    await Module.corvanelPage.messageBox(UTF8ToString(caption), UTF8ToString(text));
+});
+
+namespace plat::host::web {
+namespace {
+
+class WebBackend final : public Backend {
+public:
+    WebBackend() : start_(emscripten_get_now()), awake_(start_) {}
+
+    const char* Name() const override { return "web"; }
+    bool OpenDisplay(std::string*) override { return true; }
+    // As the headless host's, so that the program lays its window out alike.
+    DisplayMode HostDisplayMode() override { return DisplayMode{}; }
+    uint64_t NowMs() override { return static_cast<uint64_t>(emscripten_get_now() - start_); }
+
+    bool WaitEvent(uint64_t deadlineMs, HostEvent* event) override {
+        corvanel_page_busy(emscripten_get_now() - awake_);
+        bool arrived = false;
+        for (;;) {
+            int taken[3];
+            if (corvanel_page_take(taken)) {
+                event->kind = static_cast<EventKind>(taken[0]);
+                event->virtualKey = taken[1];
+                event->repeat = taken[2] != 0;
+                arrived = true;
+                break;
+            }
+            const uint64_t now = NowMs();
+            if (deadlineMs != kNoDeadline && now >= deadlineMs) break;
+            corvanel_page_wait(deadlineMs == kNoDeadline ? -1.0 : static_cast<double>(deadlineMs - now));
+        }
+        awake_ = emscripten_get_now();
+        return arrived;
+    }
+
+    void ShowTopLevel(const TopLevelWindow& window) override {
+        corvanel_page_show(window.title.c_str(), window.rect.right - window.rect.left,
+                           window.rect.bottom - window.rect.top);
+    }
+    // The page keeps the last picture: the program is about to end.
+    void HideTopLevel(uintptr_t) override {}
+
+    void Present(uintptr_t, const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
+        const int width = changed.right - changed.left;
+        const int height = changed.bottom - changed.top;
+        if (width <= 0 || height <= 0) return;
+        rgba_.resize(static_cast<size_t>(width) * height);
+        uint32_t* out = rgba_.data();
+        for (int y = changed.top; y < changed.bottom; ++y) {
+            if (screen.format == PixelFormat::Xrgb8888) {
+                const uint32_t* row = reinterpret_cast<const uint32_t*>(screen.Row(y)) + changed.left;
+                // 0x00RRGGBB to the canvas's bytes R, G, B, A.
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t p = row[x];
+                    *out++ = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+                }
+            } else {
+                for (int x = changed.left; x < changed.right; ++x) {
+                    *out++ = 0xFF000000u | DecodePixel(screen, ReadPixel(screen, x, y));
+                }
+            }
+        }
+        corvanel_page_present(changed.left - windowRect.left, changed.top - windowRect.top, width, height,
+                              rgba_.data());
+    }
+
+    void ShowMessageBox(const char* caption, const char* text) override {
+        corvanel_page_message_box(caption ? caption : "", text ? text : "");
+    }
+
+private:
+    double start_;
+    double awake_;  // when the last wait ended: the time since is the program's work
+    std::vector<uint32_t> rgba_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateFromPage(std::string* error) {
+    if (!corvanel_page_open()) {
+        *error = "web: the page has no canvas with the id \"corvanel\"";
+        return nullptr;
+    }
+    return std::make_unique<WebBackend>();
+}
+
+}  // namespace plat::host::web
