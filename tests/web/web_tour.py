@@ -206,7 +206,7 @@ def full_tour(tour, figures):
         return
     # The play screen, frame after frame: the program's work between its
     # waits (composing, presenting into the canvas) for each picture shown.
-    measure = "const page = Module.corvanelPage; return [page.busyTotal, page.presentCount, performance.now()];"
+    measure = "const page = Module.corvanelPage; return [page.busyTotal, page.frameCount, performance.now()];"
     busy, frames, started = tour.driver.execute_script(measure)
     time.sleep(3)
     busy_end, frames_end, ended = tour.driver.execute_script(measure)
@@ -247,7 +247,7 @@ def hidden_tab(tour, figures):
     driver.execute_script("""
         window.tourVisibility = [];
         document.addEventListener('visibilitychange', () => window.tourVisibility.push(
-            [document.visibilityState, performance.now(), Module.corvanelPage.presentCount]));""")
+            [document.visibilityState, performance.now(), Module.corvanelPage.frameCount]));""")
     game_tab = driver.current_window_handle
     driver.switch_to.new_window("tab")
     time.sleep(2)
@@ -255,7 +255,7 @@ def hidden_tab(tour, figures):
     driver.switch_to.window(game_tab)
     time.sleep(0.5)
     seen, now, count = driver.execute_script(
-        "return [window.tourVisibility, performance.now(), Module.corvanelPage.presentCount];")
+        "return [window.tourVisibility, performance.now(), Module.corvanelPage.frameCount];")
     if [state for state, _, _ in seen] != ["hidden", "visible"]:
         tour.failure = "another tab in front did not hide the page and back again: %s" % seen
         return False

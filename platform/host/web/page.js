@@ -37,9 +37,10 @@ Module.corvanelPage = (() => {
 
   const page = {
     // For the measurements: when the first pictures reached the canvas,
-    // how many did, and how long the program worked between its waits.
+    // how many frames the program presented (changed or not), and how long
+    // it worked between its waits.
     presents: [],
-    presentCount: 0,
+    frameCount: 0,
     busyTotal: 0,
 
     open() {
@@ -92,10 +93,12 @@ Module.corvanelPage = (() => {
         fit();
       }
     },
-    present(x, y, width, height, bytes) {
-      context.putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), x, y);
+    present(top, width, rows, left, columns, bytes) {
+      ++page.frameCount;
+      if (!rows) return;
+      const image = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), width, rows);
+      context.putImageData(image, 0, top, left, 0, columns, rows);
       if (page.presents.length < 100) page.presents.push(performance.now());
-      ++page.presentCount;
     },
     busy(milliseconds) { page.busyTotal += milliseconds; },
 

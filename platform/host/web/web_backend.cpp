@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,8 +20,10 @@ EM_JS(int, corvanel_page_take, (int* event), {
 EM_JS(void, corvanel_page_show, (const char* title, int width, int height), {
     Module.corvanelPage.show(UTF8ToString(title), width, height);
 });
-EM_JS(void, corvanel_page_present, (int x, int y, int width, int height, const uint32_t* rgba), {
-    Module.corvanelPage.present(x, y, width, height, HEAPU8.subarray(rgba, rgba + width * height * 4));
+// Rows [top, top + rows) of the window, `width` pixels wide each; of them the
+// columns [left, left + columns) changed. No rows: a frame that changed nothing.
+EM_JS(void, corvanel_page_present, (int top, int width, int rows, int left, int columns, const uint32_t* rgba), {
+    Module.corvanelPage.present(top, width, rows, left, columns, HEAPU8.subarray(rgba, rgba + width * rows * 4));
 });
 EM_JS(void, corvanel_page_busy, (double milliseconds), { Module.corvanelPage.busy(milliseconds); });
 EM_ASYNC_JS(void, corvanel_page_message_box, (const char* caption, const char* text), {
@@ -67,28 +70,32 @@ public:
     // The page keeps the last picture: the program is about to end.
     void HideTopLevel(uintptr_t) override {}
 
+    // The canvas keeps the window's last picture (shown_); only the rows
+    // that differ from it go across, so a frame drawn again unchanged costs
+    // the page nothing.
     void Present(uintptr_t, const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
-        const int width = changed.right - changed.left;
-        const int height = changed.bottom - changed.top;
-        if (width <= 0 || height <= 0) return;
-        rgba_.resize(static_cast<size_t>(width) * height);
-        uint32_t* out = rgba_.data();
-        for (int y = changed.top; y < changed.bottom; ++y) {
-            if (screen.format == PixelFormat::Xrgb8888) {
-                const uint32_t* row = reinterpret_cast<const uint32_t*>(screen.Row(y)) + changed.left;
-                // 0x00RRGGBB to the canvas's bytes R, G, B, A.
-                for (int x = 0; x < width; ++x) {
-                    const uint32_t p = row[x];
-                    *out++ = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-                }
-            } else {
-                for (int x = changed.left; x < changed.right; ++x) {
-                    *out++ = 0xFF000000u | DecodePixel(screen, ReadPixel(screen, x, y));
-                }
-            }
+        const int windowWidth = windowRect.right - windowRect.left;
+        const int windowHeight = windowRect.bottom - windowRect.top;
+        if (windowWidth != shownWidth_ || windowHeight != shownHeight_) {
+            shownWidth_ = windowWidth;
+            shownHeight_ = windowHeight;
+            shown_.assign(static_cast<size_t>(windowWidth) * windowHeight, 0);  // opaque pixels never match 0
         }
-        corvanel_page_present(changed.left - windowRect.left, changed.top - windowRect.top, width, height,
-                              rgba_.data());
+        const int left = changed.left - windowRect.left;
+        const int width = changed.right - changed.left;
+        int first = -1, last = -1;
+        for (int y = changed.top; y < changed.bottom; ++y) {
+            row_.resize(static_cast<size_t>(width));
+            ConvertRow(screen, changed.left, y, width, row_.data());
+            uint32_t* shownRow = shown_.data() + static_cast<size_t>(y - windowRect.top) * windowWidth + left;
+            if (std::equal(row_.begin(), row_.end(), shownRow)) continue;
+            std::copy(row_.begin(), row_.end(), shownRow);
+            if (first < 0) first = y - windowRect.top;
+            last = y - windowRect.top;
+        }
+        const int rows = first < 0 ? 0 : last - first + 1;
+        corvanel_page_present(first < 0 ? 0 : first, windowWidth, rows, left, width,
+                              shown_.data() + static_cast<size_t>(first < 0 ? 0 : first) * windowWidth);
     }
 
     void ShowMessageBox(const char* caption, const char* text) override {
@@ -96,9 +103,23 @@ public:
     }
 
 private:
+    // One row of the screen as the canvas's bytes R, G, B, A.
+    static void ConvertRow(const PixelView& screen, int left, int y, int width, uint32_t* out) {
+        if (screen.format == PixelFormat::Xrgb8888) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(screen.Row(y)) + left;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = row[x];
+                out[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+            }
+            return;
+        }
+        for (int x = 0; x < width; ++x) out[x] = 0xFF000000u | DecodePixel(screen, ReadPixel(screen, left + x, y));
+    }
+
     double start_;
     double awake_;  // when the last wait ended: the time since is the program's work
-    std::vector<uint32_t> rgba_;
+    std::vector<uint32_t> shown_, row_;
+    int shownWidth_ = 0, shownHeight_ = 0;
 };
 
 }  // namespace
