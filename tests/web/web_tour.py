@@ -128,6 +128,8 @@ class PageTour:
         self.shots = []
         self.failure = ""
         self.last_at_rest = None
+        self.message_box = None
+        self.status = None
         driver.get(url)
         self.canvas = driver.find_element(By.ID, "corvanel")
 
@@ -276,6 +278,33 @@ def missing_bitmap_tour(tour, figures):
     tour.at_rest("after-enter", True)
 
 
+FAILED_DEVICE = "DirectDrawCreate:1"
+
+
+def message_box_tour(tour, figures):
+    """DirectDraw cannot start: the program's message box, as a dialog in the page, waits
+    for OK (Enter), then the program ends as the desktop build does."""
+    deadline = time.monotonic() + PICTURE_TIMEOUT
+    shown = None
+    while time.monotonic() < deadline and not shown:
+        shown = tour.driver.execute_script("""
+            const dialog = document.querySelector('#corvanel-message[open]');
+            return dialog ? [dialog.querySelector('h2').textContent, dialog.querySelector('p').textContent] : null;""")
+        time.sleep(POLL_EVERY)
+    if not shown:
+        tour.failure = "no message box in the page"
+        return
+    tour.message_box = shown
+    time.sleep(0.3)
+    if tour.driver.execute_script("return document.body.dataset.exitStatus;") is not None:
+        tour.failure = "the program ended without waiting for the message box"
+        return
+    tour.key(Keys.ENTER)
+    tour.status = tour.exit_status(PICTURE_TIMEOUT)
+    if tour.status is None:
+        tour.failure = "the program did not end after the message box"
+
+
 def package_without(site, missing, directory):
     """A copy of the page whose package lacks `missing`."""
     for name in os.listdir(site):
@@ -339,23 +368,37 @@ def main():
     os.mkdir(damaged_site)
     package_without(ARGS.site, MISSING, damaged_site)
 
+    # The message box: the headless build says on stderr what the page shows.
+    failed = subprocess.run([ARGS.game], cwd=run_dir, capture_output=True, text=True, timeout=60,
+                            env=dict(os.environ, CORVANEL_VIDEO="headless", CORVANEL_FAIL=FAILED_DEVICE,
+                                     CORVANEL_INPUT=os.path.join(HERE, "missing_bitmap.txt")))
+    box_lines = [line.split(": ", 1) for line in failed.stderr.splitlines() if ": " in line]
+    expected_box = (box_lines[0][0], "\n".join(text for _, text in box_lines)) if box_lines else None
+
     for name in ("corvanel.wasm", "corvanel.js", "corvanel.data", "corvanel-data.js", "corvanel.html"):
         with open(os.path.join(ARGS.site, name), "rb") as data:
             figures["gzip size of %s (bytes)" % name] = len(gzip.compress(data.read(), 9))
 
     driver = open_browser()
     try:
-        for name, directory, script, tour_function, reference_dir in (
-                ("tour", ARGS.site, None, full_tour, references),
-                ("missing", damaged_site, None, missing_bitmap_tour, damaged_references)):
+        for name, directory, query, tour_function, reference_dir in (
+                ("tour", ARGS.site, "", full_tour, references),
+                ("missing", damaged_site, "", missing_bitmap_tour, damaged_references),
+                ("box", ARGS.site, "?fail=" + FAILED_DEVICE, message_box_tour, references)):
             server = serve(directory)
             try:
-                tour = PageTour(driver, "http://127.0.0.1:%d/corvanel.html" % server.server_port)
+                tour = PageTour(driver, "http://127.0.0.1:%d/corvanel.html%s" % (server.server_port, query))
                 tour_function(tour, figures)
                 tour.drain_log()
             finally:
                 server.shutdown()
             failures += check(name, tour, reference_dir, ARGS.shots, table)
+            if name == "box":
+                table.append("%-10s message box %s, then status %s" % (name, tour.message_box, tour.status))
+                if tour.message_box and (tour.message_box[0], tour.message_box[1]) != expected_box:
+                    failures.append("box: the page showed %s, the headless build %s" % (tour.message_box, expected_box))
+                if tour.status is not None and tour.status & 0xFF != failed.returncode:
+                    failures.append("box: status %s in the page, %d headless" % (tour.status, failed.returncode))
             with open(os.path.join(ARGS.shots, name + "-console.txt"), "w") as log:
                 log.write("\n".join(tour.logs) + "\n")
     finally:

@@ -125,10 +125,15 @@ Module.corvanelPage = (() => {
   return page;
 })();
 
-// Development: ?trace in the address writes the platform's trace to the console.
-if (/[?&]trace\b/.test(location.search)) {
-  Module.preRun = [() => { ENV.CORVANEL_TRACE = '/dev/stderr'; }];
-}
+// For development and tests, the address may carry two of the layer's
+// settings: ?trace writes every platform call to the console, and
+// ?fail=Function:N makes a call fail (CORVANEL_TRACE, CORVANEL_FAIL).
+// (The package's loader has its own step here already.)
+Module.preRun = [].concat(Module.preRun || [], () => {
+  const query = new URLSearchParams(location.search);
+  if (query.has('trace')) ENV.CORVANEL_TRACE = '/dev/stderr';
+  if (query.get('fail')) ENV.CORVANEL_FAIL = query.get('fail');
+});
 
 Module.onRuntimeInitialized = () => {
   const name = 'corvanel';
