@@ -154,8 +154,9 @@ class PageTour:
             actions.key_up(key)
         actions.perform()
 
-    def at_rest(self, point, changes):
-        """Waits for the picture to change from the last one at rest (when `changes`), then to hold still."""
+    def at_rest(self, point, changes, keep=True):
+        """Waits for the picture to change from the last one at rest (when `changes`), then to hold
+        still; keeps it as `point` (when `keep`) to compare with the headless build's."""
         deadline = time.monotonic() + PICTURE_TIMEOUT
         changed = not changes
         still, still_since = None, time.monotonic()
@@ -168,7 +169,8 @@ class PageTour:
                 still, still_since = seen, time.monotonic()
             elif time.monotonic() - still_since >= STILL_FOR:
                 self.last_at_rest = still
-                self.shots.append((point, self.picture()))
+                if keep:
+                    self.shots.append((point, self.picture()))
                 return True
             time.sleep(POLL_EVERY)
         self.shots.append((point, self.picture()))
@@ -229,6 +231,21 @@ def full_tour(tour, figures):
     time.sleep(JUMP_LASTS)
     if not tour.at_rest("play-landed", False):
         return
+    # Right held while another tab comes in front: the page loses the focus and the key goes up,
+    # so the characters stand still, though the browser never saw the key released.
+    tour.key(Keys.ARROW_RIGHT, up=False)
+    if not tour.changes():
+        tour.failure = "holding Right did not move the characters"
+        return
+    switch_tabs(tour.driver, 0.5)
+    back = tour.canvas_hash()
+    time.sleep(STILL_FOR)
+    stopped = tour.canvas_hash() == back
+    tour.key(Keys.ARROW_RIGHT, down=False)
+    if not stopped:
+        tour.failure = "the characters kept walking after the page lost the focus"
+        return
+    tour.at_rest("play-after-focus-lost", False, keep=False)
     steps = [(Keys.ESCAPE, "title-after-play"), (Keys.ARROW_DOWN, "title-1-again"), (Keys.ENTER, "highscore"),
              (Keys.ESCAPE, "title-after-highscore"), (Keys.ARROW_DOWN, "title-1-once-more"),
              (Keys.ARROW_DOWN, "title-2")]
@@ -242,6 +259,15 @@ def full_tour(tour, figures):
         tour.failure = "the exit item ended the program with status %s" % status
 
 
+def switch_tabs(driver, seconds):
+    """Another tab in front for a while, then the game's again."""
+    game_tab = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    time.sleep(seconds)
+    driver.close()
+    driver.switch_to.window(game_tab)
+
+
 def hidden_tab(tour, figures):
     """Another tab in front for two seconds: the page is hidden, its timers slowed. Back in
     front, the game goes on at its own cadence: no burst of the ticks it missed."""
@@ -250,11 +276,7 @@ def hidden_tab(tour, figures):
         window.tourVisibility = [];
         document.addEventListener('visibilitychange', () => window.tourVisibility.push(
             [document.visibilityState, performance.now(), Module.corvanelPage.frameCount]));""")
-    game_tab = driver.current_window_handle
-    driver.switch_to.new_window("tab")
-    time.sleep(2)
-    driver.close()
-    driver.switch_to.window(game_tab)
+    switch_tabs(driver, 2)
     time.sleep(0.5)
     seen, now, count = driver.execute_script(
         "return [window.tourVisibility, performance.now(), Module.corvanelPage.frameCount];")
