@@ -205,6 +205,8 @@ def full_tour(tour, figures):
         if point == "title-0":
             presents = tour.driver.execute_script("return Module.corvanelPage.presents;")
             figures["first title picture (ms from navigation)"] = presents[-1]
+            if not whole_scale(tour):
+                return
     tour.key(Keys.ENTER)
     if not tour.at_rest("play", True):
         return
@@ -257,6 +259,20 @@ def full_tour(tour, figures):
     status = tour.exit_status(PICTURE_TIMEOUT)
     if status != 0:
         tour.failure = "the exit item ended the program with status %s" % status
+
+
+def whole_scale(tour):
+    """The canvas shows each game pixel as a square of whole device pixels, the largest that fits."""
+    width, height, ratio, room_x, room_y = tour.driver.execute_script("""
+        const box = document.getElementById('corvanel').getBoundingClientRect();
+        return [box.width, box.height, window.devicePixelRatio, window.innerWidth, window.innerHeight];""")
+    scale = width * ratio / 640
+    fits_next = (scale + 1) * 640 <= room_x * ratio and (scale + 1) * 480 <= room_y * ratio
+    if scale < 1 or scale != int(scale) or height * ratio != 480 * scale or fits_next:
+        tour.failure = "the canvas is %gx%g CSS pixels at %g device pixels each, in a page of %gx%g" % (
+            width, height, ratio, room_x, room_y)
+        return False
+    return True
 
 
 def switch_tabs(driver, seconds):

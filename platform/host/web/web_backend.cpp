@@ -1,3 +1,4 @@
+// The browser backend; the page's half of it is page.js.
 #include "host/web/web_backend.h"
 
 #include <emscripten.h>
