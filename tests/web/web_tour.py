@@ -78,6 +78,15 @@ def headless_references(game, script, directory, run_dir):
     return run.returncode, run.stderr
 
 
+SCRATCH = []
+
+
+def scratch(name):
+    """A fresh folder, removed at the end of the run."""
+    SCRATCH.append(tempfile.mkdtemp(prefix="corvanel-web-%s-" % name))
+    return SCRATCH[-1]
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -96,7 +105,7 @@ def open_browser():
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
                      "--window-size=1280,1024"):
         options.add_argument(argument)
-    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="corvanel-chromium-"))
+    options.add_argument("--user-data-dir=" + scratch("chromium"))
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
@@ -386,14 +395,14 @@ def main():
     run_dir = os.path.dirname(os.path.abspath(ARGS.game))
     failures, table, figures = [], [], {}
 
-    references = tempfile.mkdtemp(prefix="corvanel-headless-")
+    references = scratch("headless")
     status, errors = headless_references(ARGS.game, os.path.join(HERE, "tour.txt"), references, run_dir)
     if status != 0:
         failures.append("headless tour ended with status %d: %s" % (status, errors))
     if os.path.exists(os.path.join(references, "play.png")):
         shutil.copy(os.path.join(references, "play.png"), os.path.join(references, "play-after-hidden.png"))
 
-    damaged = tempfile.mkdtemp(prefix="corvanel-missing-")
+    damaged = scratch("missing")
     damaged_run = os.path.join(damaged, "run")
     os.mkdir(damaged_run)
     for bitmap in BITMAPS:
@@ -465,4 +474,9 @@ if __name__ == "__main__":
     ARGS = parser.parse_args()
     ARGS.game = os.path.abspath(ARGS.game)
     ARGS.site = os.path.abspath(ARGS.site)
-    sys.exit(main())
+    try:
+        status = main()
+    finally:
+        for folder in SCRATCH:
+            shutil.rmtree(folder, ignore_errors=True)
+    sys.exit(status)
