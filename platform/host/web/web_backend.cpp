@@ -71,26 +71,42 @@ public:
     // The page keeps the last picture: the program is about to end.
     void HideTopLevel(uintptr_t) override {}
 
-    // The canvas keeps the window's last picture (shown_); only the rows
-    // that differ from it go across, so a frame drawn again unchanged costs
-    // the page nothing.
+    // The canvas keeps the window's last picture (shown_, and the screen's
+    // own pixels behind it in shownScreen_); only the rows that differ go
+    // across, so a frame drawn again unchanged costs the page nothing.
     void Present(uintptr_t, const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
         const int windowWidth = windowRect.right - windowRect.left;
         const int windowHeight = windowRect.bottom - windowRect.top;
         if (windowWidth != shownWidth_ || windowHeight != shownHeight_) {
             shownWidth_ = windowWidth;
             shownHeight_ = windowHeight;
-            shown_.assign(static_cast<size_t>(windowWidth) * windowHeight, 0);  // opaque pixels never match 0
+            shown_.assign(static_cast<size_t>(windowWidth) * windowHeight, 0);
+            shownScreen_.assign(shown_.size(), kNeverOnScreen);
         }
         const int left = changed.left - windowRect.left;
         const int width = changed.right - changed.left;
         int first = -1, last = -1;
         for (int y = changed.top; y < changed.bottom; ++y) {
-            row_.resize(static_cast<size_t>(width));
-            ConvertRow(screen, changed.left, y, width, row_.data());
-            uint32_t* shownRow = shown_.data() + static_cast<size_t>(y - windowRect.top) * windowWidth + left;
-            if (std::equal(row_.begin(), row_.end(), shownRow)) continue;
-            std::copy(row_.begin(), row_.end(), shownRow);
+            const size_t at = static_cast<size_t>(y - windowRect.top) * windowWidth + left;
+            if (screen.format == PixelFormat::Xrgb8888) {
+                // The screen's pixels first: one comparison, no conversion, for a row drawn again alike.
+                const uint32_t* row = reinterpret_cast<const uint32_t*>(screen.Row(y)) + changed.left;
+                if (std::equal(row, row + width, shownScreen_.begin() + at)) continue;
+                std::copy(row, row + width, shownScreen_.begin() + at);
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t p = row[x];  // 0x00RRGGBB to the canvas's bytes R, G, B, A
+                    shown_[at + x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+                }
+            } else {
+                // Palette indices: the same index may have a new colour, so compare colours.
+                std::fill_n(shownScreen_.begin() + at, width, kNeverOnScreen);
+                row_.resize(static_cast<size_t>(width));
+                for (int x = 0; x < width; ++x) {
+                    row_[x] = 0xFF000000u | DecodePixel(screen, ReadPixel(screen, changed.left + x, y));
+                }
+                if (std::equal(row_.begin(), row_.end(), shown_.begin() + at)) continue;
+                std::copy(row_.begin(), row_.end(), shown_.begin() + at);
+            }
             if (first < 0) first = y - windowRect.top;
             last = y - windowRect.top;
         }
@@ -104,22 +120,12 @@ public:
     }
 
 private:
-    // One row of the screen as the canvas's bytes R, G, B, A.
-    static void ConvertRow(const PixelView& screen, int left, int y, int width, uint32_t* out) {
-        if (screen.format == PixelFormat::Xrgb8888) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(screen.Row(y)) + left;
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = row[x];
-                out[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-            }
-            return;
-        }
-        for (int x = 0; x < width; ++x) out[x] = 0xFF000000u | DecodePixel(screen, ReadPixel(screen, left + x, y));
-    }
+    // No screen pixel has its top byte set: a row marked so always differs.
+    static constexpr uint32_t kNeverOnScreen = 0xFFFFFFFFu;
 
     double start_;
     double awake_;  // when the last wait ended: the time since is the program's work
-    std::vector<uint32_t> shown_, row_;
+    std::vector<uint32_t> shown_, shownScreen_, row_;
     int shownWidth_ = 0, shownHeight_ = 0;
 };
 
