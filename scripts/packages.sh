@@ -5,3 +5,6 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)
 RELIABILITY_PACKAGES=(clang-14 libclang-rt-14-dev valgrind)
 # ccache makes putting each mutated file back cost no second compile.
 MUTATION_PACKAGES=(python3 ccache)
+# The page: Emscripten, and Chromium driven over WebDriver for its check
+# (Debian's python3, not another one on the PATH, runs the harness).
+WEB_PACKAGES=(emscripten python3 chromium chromium-driver python3-selenium python3-pil)

@@ -56,6 +56,7 @@ mutation_check() {
   python3 tests/mutants/run_mutants.py
 }
 
+stage "The page in Chromium against the headless build" "$here/web-check.sh"
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
 stage "Fuzzing the bitmap reader for a minute" short_fuzz_run
 stage "Mutation check: planted faults the tests must catch" mutation_check

@@ -8,11 +8,20 @@
 
 namespace plat {
 
+// A handle's kind in its top bits: the 16-bit tag itself where handles are
+// 64 bits wide; where they are 32 (the browser), a byte that still tells the
+// layer's tags apart, so that 24 bits are left to count.
+constexpr bool kWideHandles = sizeof(uintptr_t) >= 8;
+constexpr uintptr_t HandleTag(uintptr_t tag) {
+    return kWideHandles ? tag << (kWideHandles ? 48 : 0) : (((tag ^ (tag >> 8)) & 0x7F) | 0x80) << 24;
+}
+constexpr uintptr_t kHandleTagMask = kWideHandles ? uintptr_t{0xFFFF} << (kWideHandles ? 48 : 0) : uintptr_t{0xFF} << 24;
+
 template <typename Object>
 class HandleTable {
 public:
     // `tag` goes into the top bits so handles of different kinds never collide.
-    explicit HandleTable(uintptr_t tag) : tag_(tag << 48) {}
+    explicit HandleTable(uintptr_t tag) : tag_(HandleTag(tag)) {}
 
     uintptr_t Add(std::unique_ptr<Object> object) {
         uintptr_t value = tag_ | next_++;

@@ -38,7 +38,6 @@ private:
     void Adopt(Surface* surface);
 
     DWORD level_ = 0;
-    HWND window_ = nullptr;
     Surface* primary_ = nullptr;
     std::vector<Surface*> surfaces_;
     // A device that changed the mode puts the old one back when it goes.

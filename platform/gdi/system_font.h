@@ -1,5 +1,7 @@
 // The one font of the layer: a TrueType file rasterised by FreeType into
-// monochrome glyphs on 16-pixel cells, loaded on first use.
+// monochrome glyphs on 16-pixel cells, loaded on first use. The web build has
+// no FreeType: it reads the same glyphs from a table made at build time by
+// corvanel_glyph_table, so that its text has the same pixels.
 #pragma once
 
 #include <array>
@@ -44,10 +46,10 @@ private:
     bool Load();
     void Unload();
 
-    struct FreeType;
+    struct Rasteriser;  // FreeType here; nothing in the web build
     std::string path_;
     enum class State { NotLoaded, Loaded, Failed } state_ = State::NotLoaded;
-    std::unique_ptr<FreeType> freetype_;
+    std::unique_ptr<Rasteriser> rasteriser_;
     int baseline_ = 0;
     std::array<std::unique_ptr<Glyph>, 256> glyphs_;
 };

@@ -1,12 +1,11 @@
-// The choice of backend (CORVANEL_VIDEO names one from the table below) and
-// the start of the host.
+// The choice of backend (CORVANEL_VIDEO names one of the build's table,
+// host/backend_table.h) and the start of the host.
 #include "host/backend.h"
 
 #include "core/diagnostics.h"
 #include "core/virtual_screen.h"
-#include "host/headless/headless_backend.h"
+#include "host/backend_table.h"
 #include "host/input_script.h"
-#include "host/sdl/sdl_backend.h"
 #include "user/host_input.h"
 
 #include <cstdio>
@@ -16,30 +15,6 @@
 namespace plat::host {
 namespace {
 
-// When a backend runs on the script CORVANEL_INPUT names.
-enum class Replay {
-    Always,     // none named: an empty one
-    WhenNamed,  // none named: the backend's own input alone
-};
-
-struct BackendEntry {
-    const char* name;
-    // For the program's start: fails, with the reason, when the backend has
-    // nothing to show the program on.
-    std::unique_ptr<Backend> (*create)(std::string* error);
-    // Runs on the script CORVANEL_INPUT names.
-    Replay replays;
-    // When set, for a first use without a start (tests): no display check;
-    // a missing display shows when DirectDraw asks for it.
-    std::unique_ptr<Backend> (*createUnchecked)();
-};
-
-// Every backend by its CORVANEL_VIDEO name; the first is the default.
-constexpr BackendEntry kBackends[] = {
-    {"sdl", &CreateSdlBackendFromEnvironment, Replay::WhenNamed, &CreateSdlBackend},
-    {"headless", &headless::CreateFromEnvironment, Replay::Always, nullptr},
-};
-
 // Never destroyed: code running at exit may still ask for the time.
 Backend* g_backend = nullptr;
 
@@ -48,8 +23,8 @@ Backend* g_backend = nullptr;
 // CORVANEL_INPUT and CORVANEL_RECORD.
 std::unique_ptr<Backend> CreateChosen(const HostRequest& request, bool checked, InputPlan* input, std::string* error) {
     const char* wanted = std::getenv("CORVANEL_VIDEO");
-    if (!wanted || !*wanted) wanted = kBackends[0].name;
-    for (const BackendEntry& entry : kBackends) {
+    if (!wanted || !*wanted) wanted = Backends()[0].name;
+    for (const BackendEntry& entry : Backends()) {
         if (std::string(wanted) != entry.name) continue;
         // A replay the player asked for is read before any display is opened.
         if (!request.replayPath.empty()) {
@@ -72,7 +47,7 @@ std::unique_ptr<Backend> CreateChosen(const HostRequest& request, bool checked, 
         return backend;
     }
     std::string known;
-    for (const BackendEntry& entry : kBackends) known += std::string(known.empty() ? "" : ", ") + entry.name;
+    for (const BackendEntry& entry : Backends()) known += std::string(known.empty() ? "" : ", ") + entry.name;
     *error = std::string("CORVANEL_VIDEO: unknown backend \"") + wanted + "\" (known: " + known + ")";
     return nullptr;
 }

@@ -11,10 +11,10 @@
 namespace plat::user {
 namespace {
 
-constexpr uintptr_t kProgramIconTag = uintptr_t{0x4943} << 48;
-constexpr uintptr_t kStockIconTag = uintptr_t{0x4953} << 48;
-constexpr uintptr_t kStockCursorTag = uintptr_t{0x4353} << 48;
-constexpr uintptr_t kTagMask = uintptr_t{0xFFFF} << 48;
+constexpr uintptr_t kProgramIconTag = HandleTag(0x4943);
+constexpr uintptr_t kStockIconTag = HandleTag(0x4953);
+constexpr uintptr_t kStockCursorTag = HandleTag(0x4353);
+constexpr uintptr_t kTagMask = kHandleTagMask;
 
 // The system's icon and cursor identifiers (IDI_APPLICATION, IDC_ARROW and their neighbours).
 constexpr int kFirstStockIcon = 32512, kLastStockIcon = 32518;

@@ -1,0 +1,34 @@
+# The page: corvanel.html, .js and .wasm, and the ten bitmaps packed as
+# corvanel.data (with its loader, corvanel-data.js), in one folder that any
+# static web server can serve.
+set(CORVANEL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(web_dir ${CMAKE_SOURCE_DIR}/platform/host/web)
+set_target_properties(corvanel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CORVANEL_SITE_DIR} SUFFIX .html)
+target_link_options(corvanel PRIVATE
+  # The message loop waits by handing the browser its turn.
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  # Nothing of the program below 64 KiB: addresses there read as resource numbers.
+  -sGLOBAL_BASE=65536
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
+  -sFORCE_FILESYSTEM -sMINIFY_HTML=0
+  "-sEXPORTED_FUNCTIONS=_main,_malloc" "-sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8"
+  --pre-js ${web_dir}/page.js --shell-file ${web_dir}/shell.html)
+set_property(TARGET corvanel APPEND PROPERTY LINK_DEPENDS ${web_dir}/page.js ${web_dir}/shell.html)
+
+# The bitmaps at the root of the virtual file system, where the program starts.
+set(preload "")
+foreach(bitmap IN LISTS CORVANEL_BITMAP_NAMES)
+  list(APPEND preload ${CORVANEL_RUN_DIR}/${bitmap}@/${bitmap})
+endforeach()
+add_custom_command(
+  OUTPUT ${CORVANEL_SITE_DIR}/corvanel.data ${CORVANEL_SITE_DIR}/corvanel-data.js
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+          python3 /usr/share/emscripten/tools/file_packager.py ${CORVANEL_SITE_DIR}/corvanel.data
+          --preload ${preload} --js-output=${CORVANEL_SITE_DIR}/corvanel-data.js
+  DEPENDS ${CORVANEL_BITMAPS}
+  WORKING_DIRECTORY ${CORVANEL_SITE_DIR}
+  COMMENT "Packing the bitmaps for the page"
+  VERBATIM)
+add_custom_target(corvanel_web_data ALL DEPENDS ${CORVANEL_SITE_DIR}/corvanel.data)
+add_dependencies(corvanel_web_data corvanel_art)
+add_dependencies(corvanel corvanel_web_data)

@@ -1,0 +1,16 @@
+// The desktop build's backends: a real window, or none.
+#include "host/backend_table.h"
+#include "host/headless/headless_backend.h"
+#include "host/sdl/sdl_backend.h"
+
+namespace plat::host {
+
+std::span<const BackendEntry> Backends() {
+    static constexpr BackendEntry kBackends[] = {
+        {"sdl", &CreateSdlBackendFromEnvironment, Replay::WhenNamed, &CreateSdlBackend},
+        {"headless", &headless::CreateFromEnvironment, Replay::Always, nullptr},
+    };
+    return kBackends;
+}
+
+}  // namespace plat::host

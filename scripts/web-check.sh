@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the page with Emscripten (the web preset) and checks it in Debian's
+# Chromium: the tour of the screens, picture by picture against the headless
+# build, and the failure path of a bitmap missing from the package. Takes the
+# native tools and the headless game from the debug tree, building them first.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/packages.sh"
+"$here/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+
+cd "$here/.."
+jobs="$(nproc)"
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$jobs" --target corvanel_artgen corvanel_glyph_table corvanel
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+/usr/bin/python3 tests/web/web_tour.py --site build/web/site --game build/debug/run/corvanel --shots build/web/shots
