@@ -5,3 +5,5 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)
 RELIABILITY_PACKAGES=(clang-14 libclang-rt-14-dev valgrind)
 # ccache makes putting each mutated file back cost no second compile.
 MUTATION_PACKAGES=(python3 ccache)
+# Building and checking the Debian package and the Windows installer.
+PACKAGE_PACKAGES=(dpkg-dev fakeroot file gzip help2man lintian desktop-file-utils appstream nsis python3)
