@@ -136,3 +136,113 @@ if ! diff -u "$work/files-before.txt" "$work/files-after.txt" >"$work/files-diff
 fi
 echo "purged: $(wc -l <"$work/files-before.txt") paths before installing and after purging, the same;" \
      "the package had $(wc -l <"$work/package-files.txt")"
+
+# --------------------------------------------------------------- Windows ---
+# The cross build takes its native tools from the debug tree (see windows-check.sh).
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$jobs" --target corvanel_artgen corvanel wine_tour_tests
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+rm -rf build/windows/packages
+cpack --preset windows >/dev/null
+setup=$(echo build/windows/packages/corvanel-*-setup.exe)
+[ "$setup" = "build/windows/packages/corvanel-$version-setup.exe" ] || fail "cpack made no corvanel-$version-setup.exe"
+zip=build/windows/corvanel-windows.zip
+[ -f "$zip" ] || fail "the Windows build made no $zip"
+
+# A prefix of its own, made afresh: what it holds before the install is the
+# measure of what the uninstall must leave.
+export CORVANEL_WINEPREFIX="$work/wine-prefix"
+export WINEPREFIX="$CORVANEL_WINEPREFIX"
+wine_run() { DISPLAY= "$root/tests/wine/wine-run.sh" "$@"; }
+drive="$WINEPREFIX/drive_c"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvanel'
+vendor_key='HKLM\Software\Corvanel'
+# The installer is a 32-bit program: its keys may be in either registry view.
+registry_holds() {  # KEY
+  wine reg query "$1" /reg:32 >/dev/null 2>&1 || wine reg query "$1" /reg:64 >/dev/null 2>&1
+}
+registry_value() {  # KEY NAME
+  { wine reg query "$1" /v "$2" /reg:32 2>/dev/null || wine reg query "$1" /v "$2" /reg:64 2>/dev/null; } \
+    | tr -d '\r' | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+# Everything under C:, less the temporary folders where Wine and the
+# uninstaller's own copy (NSIS runs a copy so it can delete the original) keep
+# their scratch files.
+prefix_files() {
+  (cd "$drive" && find . -path '*/AppData/Local/Temp' -prune -o -path ./windows/temp -prune -o -print) | sort
+}
+wine_run wineboot --init >/dev/null 2>&1 || true
+wineserver --wait
+prefix_files >"$work/wine-files-before.txt"
+
+echo "== $(basename "$setup") /S"
+wine_run "$setup" /S
+wineserver --wait
+installed="$drive/Program Files/Corvanel"
+for file in corvanel.exe Title.bmp StartupMenu.bmp p0.bmp p7.bmp Uninstall.exe; do
+  [ -f "$installed/$file" ] || fail "no $file in C:\\Program Files\\Corvanel"
+done
+registry_holds "$uninstall_key" || fail "no uninstall entry $uninstall_key"
+[ "$(registry_value "$uninstall_key" DisplayVersion)" = "$version" ] || fail "the uninstall entry's version is not $version"
+[ "$(registry_value "$uninstall_key" DisplayIcon)" = 'C:\Program Files\Corvanel\corvanel.exe' ] \
+  || fail "the uninstall entry's icon is $(registry_value "$uninstall_key" DisplayIcon)"
+shortcut=$(find "$drive" -path '*Start Menu/Programs/Corvanel/Corvanel.lnk' | head -n 1)
+[ -n "$shortcut" ] || fail "no Start-menu shortcut Corvanel.lnk"
+# The shortcut's target and working folder, from the link file's string data.
+read_shortcut() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+flags = struct.unpack_from("<I", data, 20)[0]
+at = 76
+if flags & 0x1:                       # an item list of the target
+    at += 2 + struct.unpack_from("<H", data, at)[0]
+target = ""
+if flags & 0x2:                       # where the target lies: its local path
+    info = data[at:at + struct.unpack_from("<I", data, at)[0]]
+    base = struct.unpack_from("<I", info, 16)[0]
+    target = info[base:info.index(b"\0", base)].decode("latin-1")
+    at += len(info)
+strings = {}
+for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "workdir"), (0x20, "arguments"), (0x40, "icon")):
+    if flags & bit:
+        count = struct.unpack_from("<H", data, at)[0]
+        width = 2 if flags & 0x80 else 1
+        raw = data[at + 2:at + 2 + count * width]
+        strings[name] = raw.decode("utf-16-le" if width == 2 else "latin-1")
+        at += 2 + count * width
+print(target or strings.get("relative", ""))
+print(strings.get("workdir", ""))
+PY
+}
+{ read -r target; read -r workdir; } < <(read_shortcut "$shortcut")
+echo "shortcut: $target, working folder $workdir"
+[ "$(echo "$target" | tr 'A-Z/' 'a-z\\' | sed 's/\\\.\\/\\/')" = 'c:\program files\corvanel\corvanel.exe' ] \
+  || fail "the shortcut starts $target"
+[ "$workdir" = 'C:\Program Files\Corvanel' ] || fail "the shortcut's working folder is $workdir"
+
+echo "== the Wine tour from the shortcut's folder"
+status=0
+CORVANEL_WINDOWS_RUN_DIR="$(winepath -u "$workdir" 2>/dev/null)" CORVANEL_WINE_SHOTS="$work/wine-shots" DISPLAY= \
+  build/debug/tests/wine/wine_tour_tests --gtest_color=no >"$work/wine-tour.log" 2>&1 || status=$?
+grep -A20 '^point' "$work/wine-tour.log" | grep -v '^\[' || true
+[ "$status" -eq 0 ] || { cat "$work/wine-tour.log"; fail "the installed program's tour under Wine failed"; }
+
+echo "== Uninstall.exe /S"
+wine_run 'C:\Program Files\Corvanel\Uninstall.exe' /S
+# The uninstaller hands over to its copy and returns: wait for every program of the prefix.
+wineserver --wait
+prefix_files >"$work/wine-files-after.txt"
+if ! diff -u "$work/wine-files-before.txt" "$work/wine-files-after.txt" >"$work/wine-files-diff.txt"; then
+  cat "$work/wine-files-diff.txt"
+  fail "the uninstall left files behind"
+fi
+registry_holds "$uninstall_key" && fail "the uninstall entry $uninstall_key is still there"
+registry_holds "$vendor_key" && fail "the registry key $vendor_key is still there"
+echo "uninstalled: $(wc -l <"$work/wine-files-before.txt") paths under C: before installing and after uninstalling," \
+     "the same; no uninstall entry"
+
+echo "== sizes"
+ls -l "$deb" "$setup" "$zip" | awk '{ printf "%10d  %s\n", $5, $NF }'
+echo "package-check: every check passed in $((SECONDS - started)) s"

@@ -51,3 +51,4 @@ short_fuzz_run() {
 
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
 stage "Fuzzing the bitmap reader for a minute" short_fuzz_run
+stage "Packages: the .deb and the Windows installer, installed, run and removed" "$here/package-check.sh"
