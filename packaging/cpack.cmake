@@ -22,7 +22,15 @@ if(WIN32)
   set(CPACK_GENERATOR NSIS)
   set(CPACK_PACKAGE_FILE_NAME corvanel-${PROJECT_VERSION}-setup)
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Corvanel)
-  # A 64-bit program: Program Files, not Program Files (x86).
+  # A 64-bit installer for a 64-bit program: Program Files, the 64-bit
+  # registry, and no 32-bit support needed to run it. CPack's uninstaller
+  # deletes Software\Corvanel\Corvanel but not the vendor key above it,
+  # which would stay behind empty.
+  string(CONCAT CPACK_NSIS_DEFINES
+         "Target amd64-unicode\n"
+         "Function un.onUninstSuccess\n"
+         "  DeleteRegKey /ifempty SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'\n"
+         "FunctionEnd\n")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_PACKAGE_NAME Corvanel)
   set(CPACK_NSIS_DISPLAY_NAME Corvanel)

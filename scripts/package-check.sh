@@ -166,11 +166,13 @@ registry_value() {  # KEY NAME
   { wine reg query "$1" /v "$2" /reg:32 2>/dev/null || wine reg query "$1" /v "$2" /reg:64 2>/dev/null; } \
     | tr -d '\r' | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
-# Everything under C:, less the temporary folders where Wine and the
-# uninstaller's own copy (NSIS runs a copy so it can delete the original) keep
-# their scratch files.
+# Everything under C:, less the temporary folders. An NSIS uninstaller runs
+# from a copy of itself in %TEMP% so that it can delete the original, and has
+# the copy deleted at the next restart; the empty folder it held stays there
+# (checked below: no file is left).
 prefix_files() {
-  (cd "$drive" && find . -path '*/AppData/Local/Temp' -prune -o -path ./windows/temp -prune -o -print) | sort
+  (cd "$drive" && find . -path './users/*/Temp' -prune -o -path '*/AppData/Local/Temp' -prune \
+     -o -path ./windows/temp -prune -o -print) | sort
 }
 wine_run wineboot --init >/dev/null 2>&1 || true
 wineserver --wait
@@ -231,8 +233,13 @@ grep -A20 '^point' "$work/wine-tour.log" | grep -v '^\[' || true
 
 echo "== Uninstall.exe /S"
 wine_run 'C:\Program Files\Corvanel\Uninstall.exe' /S
-# The uninstaller hands over to its copy and returns: wait for every program of the prefix.
+# The uninstaller hands over to its copy and returns: wait for every program
+# of the prefix, then restart Wine as Windows would restart, which deletes the copy.
 wineserver --wait
+wine_run wineboot --restart >/dev/null 2>&1 || true
+wineserver --wait
+left=$(find "$drive/users" -path '*/Temp/*' -type f)
+[ -z "$left" ] || fail "the uninstall left in the temporary folder: $left"
 prefix_files >"$work/wine-files-after.txt"
 if ! diff -u "$work/wine-files-before.txt" "$work/wine-files-after.txt" >"$work/wine-files-diff.txt"; then
   cat "$work/wine-files-diff.txt"
