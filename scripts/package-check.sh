@@ -174,9 +174,18 @@ prefix_files() {
   (cd "$drive" && find . -path './users/*/Temp' -prune -o -path '*/AppData/Local/Temp' -prune \
      -o -path ./windows/temp -prune -o -print) | sort
 }
+# The software keys of the registry, machine and user, as text.
+registry_software() {  # FILE-STEM
+  local hive
+  for hive in HKLM HKCU; do
+    wine reg export "$hive\\Software" "$1-$hive.reg" /y >/dev/null 2>&1
+  done
+  wineserver --wait
+}
 wine_run wineboot --init >/dev/null 2>&1 || true
 wineserver --wait
 prefix_files >"$work/wine-files-before.txt"
+registry_software "$work/wine-registry-before"
 
 echo "== $(basename "$setup") /S"
 wine_run "$setup" /S
@@ -247,8 +256,13 @@ if ! diff -u "$work/wine-files-before.txt" "$work/wine-files-after.txt" >"$work/
 fi
 registry_holds "$uninstall_key" && fail "the uninstall entry $uninstall_key is still there"
 registry_holds "$vendor_key" && fail "the registry key $vendor_key is still there"
+registry_software "$work/wine-registry-after"
+for hive in HKLM HKCU; do
+  cmp -s "$work/wine-registry-before-$hive.reg" "$work/wine-registry-after-$hive.reg" \
+    || fail "$hive\\Software differs after the uninstall (see $work/wine-registry-*-$hive.reg)"
+done
 echo "uninstalled: $(wc -l <"$work/wine-files-before.txt") paths under C: before installing and after uninstalling," \
-     "the same; no uninstall entry"
+     "the same; HKLM\\Software and HKCU\\Software the same; no uninstall entry"
 
 echo "== sizes"
 ls -l "$deb" "$setup" "$zip" | awk '{ printf "%10d  %s\n", $5, $NF }'
