@@ -58,12 +58,11 @@ done
 zcat "$unpacked/usr/share/man/man6/corvanel.6.gz" | grep -qF 'screenshot\-dir' \
   || fail "the manual page lacks the options of --help"
 
-# What the machine holds, less what dpkg and apt keep about their packages
-# (the package's own record comes and goes there by design) and the caches
-# that the icon, desktop and manual triggers rebuild in place.
+# The paths the machine holds, less what dpkg and apt keep about packages
+# (the package's record and apt's state change there by design). The caches
+# the icon and desktop-entry triggers rebuild keep their names.
 machine_files() {
-  find /usr /etc /var/lib -xdev \
-       \( -path /var/lib/dpkg -o -path /var/lib/apt -o -path /var/lib/ucf \) -prune -o -print | sort
+  find /usr /etc /var/lib -xdev \( -path /var/lib/dpkg -o -path /var/lib/apt \) -prune -o -print | sort
 }
 
 apt_get() {
