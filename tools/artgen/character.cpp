@@ -1,6 +1,7 @@
 // Loading the rig and the poses, and drawing each frame: every part gets a
 // one-pixel outline and cel shading (light from the upper left), then the
-// whole figure one more pixel of outline.
+// whole figure one more pixel of outline. A view drawn larger than the
+// frame widens outlines and shading with it.
 #include "character.h"
 
 #include <algorithm>
