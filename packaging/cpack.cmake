@@ -29,7 +29,7 @@ if(WIN32)
   string(CONCAT CPACK_NSIS_DEFINES
          "Target amd64-unicode\n"
          "Function un.onUninstSuccess\n"
-         "  DeleteRegKey /ifempty SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'\n"
+         "  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'\n"
          "FunctionEnd\n")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_PACKAGE_NAME Corvanel)
