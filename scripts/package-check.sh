@@ -153,7 +153,19 @@ zip=build/windows/corvanel-windows.zip
 # measure of what the uninstall must leave.
 export CORVANEL_WINEPREFIX="$work/wine-prefix"
 export WINEPREFIX="$CORVANEL_WINEPREFIX"
-wine_run() { DISPLAY= "$root/tests/wine/wine-run.sh" "$@"; }
+# One X server for the installer's programs, kept until the end: the
+# uninstaller hands over to a copy of itself and returns at once, and the copy
+# needs its display until it is done.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=":$(head -n 1 "$work/display")"
+wine_run() { DISPLAY="$display" "$root/tests/wine/wine-run.sh" "$@"; }
 drive="$WINEPREFIX/drive_c"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvanel'
 vendor_key='HKLM\Software\Corvanel'
