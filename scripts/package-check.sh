@@ -11,6 +11,10 @@
 # Runs as root (it installs a package). Prints the package sizes and lintian's
 # output.
 set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package-check.sh installs and purges a package on this machine: run it as root" >&2
+  exit 1
+fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
 "$here/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
