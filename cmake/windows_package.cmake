@@ -1,5 +1,5 @@
 # corvanel-windows.zip: one folder holding the executable and its ten bitmaps,
-# ready to unpack and run.
+# ready to unpack and run; the installer (cpack) lays out the same folder.
 set(CORVANEL_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package)
 set(CORVANEL_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/corvanel-windows.zip)
 
@@ -15,3 +15,6 @@ add_custom_command(
   COMMENT "Packing corvanel-windows.zip"
   VERBATIM)
 add_custom_target(corvanel_zip ALL DEPENDS ${CORVANEL_PACKAGE_ZIP})
+
+install(TARGETS corvanel RUNTIME DESTINATION .)
+install(FILES ${CORVANEL_BITMAPS} DESTINATION .)

@@ -8,3 +8,5 @@ MUTATION_PACKAGES=(python3 ccache)
 # The page: Emscripten, and Chromium driven over WebDriver for its check
 # (Debian's python3, not another one on the PATH, runs the harness).
 WEB_PACKAGES=(emscripten python3 chromium chromium-driver python3-selenium python3-pil)
+# Building and checking the Debian package and the Windows installer.
+PACKAGE_PACKAGES=(dpkg-dev fakeroot file gzip help2man lintian desktop-file-utils appstream nsis python3)

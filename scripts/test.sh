@@ -57,6 +57,7 @@ mutation_check() {
 }
 
 stage "The page in Chromium against the headless build" "$here/web-check.sh"
+stage "Packages: the .deb and the Windows installer, installed, run and removed" "$here/package-check.sh"
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
 stage "Fuzzing the bitmap reader for a minute" short_fuzz_run
 stage "Mutation check: planted faults the tests must catch" mutation_check

@@ -1,11 +1,13 @@
 // corvanel.exe carries icon 101 as windres compiled it from the art's .ico
-// file: the one 32 x 32, 16-colour image, byte for byte.
+// file (the one 32 x 32, 16-colour image, byte for byte), and the project's
+// version where the file's Properties show it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -58,6 +60,32 @@ TEST(IconResource, ExecutableCarriesTheArtIconAs101) {
                                ico.begin() + static_cast<std::ptrdiff_t>(offset + size)))
         << "the embedded image is the .ico's, byte for byte";
     ::FreeLibrary(exe);
+}
+
+// Read through version.dll, as Explorer's Details page does.
+TEST(VersionResource, ShowsTheProjectVersion) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(CORVANEL_WINDOWS_EXE, &ignored);
+    ASSERT_GT(size, 0u) << "no version resource in " << CORVANEL_WINDOWS_EXE;
+    Bytes info(size);
+    ASSERT_TRUE(::GetFileVersionInfoA(CORVANEL_WINDOWS_EXE, 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    const std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                                std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                                std::to_string(HIWORD(fixed->dwFileVersionLS));
+    EXPECT_EQ(numbers, CORVANEL_VERSION);
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+
+    for (const char* name : {"FileVersion", "ProductVersion"}) {
+        char* text = nullptr;
+        const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+        ASSERT_TRUE(::VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) << name;
+        EXPECT_STREQ(text, CORVANEL_VERSION) << name;
+    }
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ set -euo pipefail
 export WINEPREFIX="${CORVANEL_WINEPREFIX:?set CORVANEL_WINEPREFIX to the prefix directory}"
 export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and their installers would prompt.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No menu builder: an installer's shortcuts must not become Linux desktop entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 make_prefix() {
   [ -f "$WINEPREFIX/.corvanel-ready" ] && return

@@ -1,9 +1,12 @@
 // Loading the rig and the poses, and drawing each frame: every part gets a
 // one-pixel outline and cel shading (light from the upper left), then the
-// whole figure one more pixel of outline.
+// whole figure one more pixel of outline. A view drawn larger than the
+// frame widens outlines and shading with it.
 #include "character.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace artgen {
 
@@ -159,7 +162,7 @@ std::vector<Sprite> Character::RenderFrames() const {
     return sprites;
 }
 
-void Character::FillShape(Mask& mask, const Shape& shape, const Pose& pose) const {
+void Character::FillShape(Mask& mask, const Shape& shape, const Pose& pose, double scale) const {
     auto joint = [&](const std::string& name) {
         const auto found = pose.joints.find(name);
         if (found == pose.joints.end())
@@ -168,7 +171,9 @@ void Character::FillShape(Mask& mask, const Shape& shape, const Pose& pose) cons
     };
     const Vec2 a = joint(shape.from);
     const Vec2 b = joint(shape.to);
-    const std::vector<double>& n = shape.numbers;
+    std::vector<double> n = shape.numbers;
+    for (double& number : n)
+        number *= scale;
     if (shape.kind == ShapeKind::Limb) {
         FillCapsule(mask, a, b, n[0], n[1]);
         return;
@@ -192,23 +197,38 @@ void Character::FillShape(Mask& mask, const Shape& shape, const Pose& pose) cons
     }
 }
 
-Rgb Character::Shaded(Rgb base, int x, int y, const Mask& part) const {
-    if (!part.Test(x + shadeDepth_, y + shadeDepth_))
-        return Mix(base, shade_, shadeAmount_);
-    if (!part.Test(x - lightDepth_, y - lightDepth_))
-        return Mix(base, light_, lightAmount_);
-    return base;
-}
-
 Sprite Character::Render(int frame) const {
     const Pose& pose = poses_[static_cast<size_t>(frame)];
     Sprite sprite;
     sprite.offsetX = pose.offsetX;
     sprite.offsetY = pose.offsetY;
-    const int width = pose.width;
-    const int height = -pose.offsetY + 1;
-    Canvas& canvas = sprite.picture = Canvas(width, height);
+    sprite.picture = Paint(frame, pose, 1.0, pose.width, -pose.offsetY + 1);
+    return sprite;
+}
+
+Canvas Character::RenderView(int frame, Vec2 topLeft, double side, int size) const {
+    if (frame < 0 || static_cast<size_t>(frame) >= poses_.size())
+        throw ArtError("there is no frame " + std::to_string(frame) + " to draw a view of");
+    const double scale = size / side;
+    Pose pose = poses_[static_cast<size_t>(frame)];
+    for (auto& [name, place] : pose.joints)
+        place = (place - topLeft) * scale;
+    return Paint(frame, pose, scale, size, size);
+}
+
+Canvas Character::Paint(int frame, const Pose& pose, double scale, int width, int height) const {
+    Canvas canvas(width, height);
     Mask figure(width, height);
+    // Outlines stay at least a pixel wide; shading keeps its share of a part.
+    const auto scaled = [scale](int pixels) { return std::max(1, static_cast<int>(std::lround(pixels * scale))); };
+    const int outline = scaled(1), shadeDepth = scaled(shadeDepth_), lightDepth = scaled(lightDepth_);
+    const auto shaded = [&](Rgb base, int x, int y, const Mask& part) {
+        if (!part.Test(x + shadeDepth, y + shadeDepth))
+            return Mix(base, shade_, shadeAmount_);
+        if (!part.Test(x - lightDepth, y - lightDepth))
+            return Mix(base, light_, lightAmount_);
+        return base;
+    };
 
     for (const Part& part : parts_) {
         if (!part.AppearsIn(frame))
@@ -219,10 +239,10 @@ Sprite Character::Render(int frame) const {
             if (shape.detail)
                 continue;
             fills.emplace_back(width, height);
-            FillShape(fills.back(), shape, pose);
+            FillShape(fills.back(), shape, pose, scale);
             body.Add(fills.back());
         }
-        const Mask outlined = body.Grown(1);
+        const Mask outlined = body.Grown(outline);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (outlined.Test(x, y))
@@ -235,13 +255,13 @@ Sprite Character::Render(int frame) const {
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
                     if (m.Test(x, y))
-                        canvas.Set(x, y, Shaded(shape.colour, x, y, body));
+                        canvas.Set(x, y, shaded(shape.colour, x, y, body));
         }
         for (const Shape& shape : part.shapes) {
             if (!shape.detail)
                 continue;
             Mask m(width, height);
-            FillShape(m, shape, pose);
+            FillShape(m, shape, pose, scale);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
                     if (m.Test(x, y))
@@ -250,12 +270,12 @@ Sprite Character::Render(int frame) const {
         figure.Add(outlined);
     }
 
-    const Mask silhouette = figure.Grown(1);
+    const Mask silhouette = figure.Grown(outline);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (silhouette.Test(x, y) && !figure.Test(x, y))
                 canvas.Set(x, y, outline_);
-    return sprite;
+    return canvas;
 }
 
 }  // namespace artgen

@@ -35,6 +35,11 @@ public:
     // row, left clear, and the feet end on the row just above it.
     std::vector<Sprite> RenderFrames() const;
 
+    // The square of frame `frame` at `topLeft` with sides `side` long, drawn
+    // afresh `size` pixels wide: shapes, outlines and shading are laid out at
+    // that size rather than the frame's pixels being enlarged.
+    Canvas RenderView(int frame, Vec2 topLeft, double side, int size) const;
+
 private:
     enum class ShapeKind { Limb, Ellipse, Polygon };
     struct Shape {
@@ -60,8 +65,9 @@ private:
     void LoadRig(const std::filesystem::path& path, const NamedColours& colours);
     void LoadPoses(const std::filesystem::path& path);
     Sprite Render(int frame) const;
-    void FillShape(Mask& mask, const Shape& shape, const Pose& pose) const;
-    Rgb Shaded(Rgb base, int x, int y, const Mask& part) const;
+    // Draws `frame` with its joints at `pose` and every length times `scale`.
+    Canvas Paint(int frame, const Pose& pose, double scale, int width, int height) const;
+    void FillShape(Mask& mask, const Shape& shape, const Pose& pose, double scale) const;
 
     std::vector<Part> parts_;
     std::vector<Pose> poses_;

@@ -4,6 +4,7 @@
 //   corvanel_artgen pictures --assets DIR --font FILE --out DIR [--preview DIR]
 //   corvanel_artgen icon --palette FILE --map FILE --ico FILE --png FILE
 //                        --source FILE --id NAME [--preview DIR]
+//   corvanel_artgen icon-sizes --assets DIR --out DIR
 #include "art_checks.h"
 #include "bmp_file.h"
 #include "character.h"
@@ -111,6 +112,53 @@ void MakeIcon(const Options& options) {
     }
 }
 
+// The larger desktop icons, as assets/icon-sizes.txt lays them out:
+// corvanel-N.png for each size N.
+void MakeIconSizes(const Options& options) {
+    const fs::path assets = options.Get("assets");
+    const fs::path out = options.Get("out");
+    const NamedColours colours = NamedColours::Load(assets / "palette.txt");
+    const Character character =
+        Character::Load(assets / "character" / "rig.txt", assets / "character" / "poses.txt", colours);
+
+    int frame = -1;
+    Vec2 topLeft;
+    double side = 0;
+    std::vector<int> sizes;
+    SourceFile file(assets / "icon-sizes.txt");
+    SourceLine line;
+    while (file.Next(line)) {
+        const std::string& word = line.Word(0);
+        if (word == "frame") {
+            line.ExpectCount(2);
+            frame = line.Int(1);
+        } else if (word == "view") {
+            line.ExpectCount(4);
+            topLeft = {line.Number(1), line.Number(2)};
+            side = line.Number(3);
+            if (side <= 0)
+                line.Fail("the view's side must be above 0");
+        } else if (word == "sizes") {
+            line.ExpectAtLeast(2);
+            for (size_t i = 1; i < line.Size(); ++i) {
+                sizes.push_back(line.Int(i));
+                if (sizes.back() < 1 || sizes.back() > 1024)
+                    line.Fail("a size must be 1 to 1024 pixels");
+            }
+        } else {
+            line.Fail("unknown command '" + word + "'");
+        }
+    }
+    if (frame < 0 || side <= 0 || sizes.empty())
+        throw ArtError((assets / "icon-sizes.txt").string() + ": needs a frame, a view and sizes");
+
+    fs::create_directories(out);
+    for (const int size : sizes) {
+        const Canvas icon = character.RenderView(frame, topLeft, side, size);
+        WritePng(out / ("corvanel-" + std::to_string(size) + ".png"), icon);
+    }
+}
+
 }  // namespace
 }  // namespace artgen
 
@@ -122,8 +170,10 @@ int main(int argc, char** argv) {
             artgen::MakePictures(options);
         else if (command == "icon")
             artgen::MakeIcon(options);
+        else if (command == "icon-sizes")
+            artgen::MakeIconSizes(options);
         else
-            throw artgen::ArtError("usage: corvanel_artgen pictures|icon --option value...");
+            throw artgen::ArtError("usage: corvanel_artgen pictures|icon|icon-sizes --option value...");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "corvanel_artgen: %s\n", error.what());

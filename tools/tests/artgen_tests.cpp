@@ -4,6 +4,7 @@
 #include "art_checks.h"
 #include "bmp_file.h"
 #include "canvas.h"
+#include "character.h"
 #include "colour.h"
 #include "icon_files.h"
 #include "pixel_map.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +144,36 @@ TEST_F(ArtgenFiles, IconMasksClearPixelsOverBlackAndKeepsSixteenColours) {
     for (int x = 1; x < 17; ++x)
         icon.Set(x, 0, Rgb{static_cast<uint8_t>(x), 200, 200});
     EXPECT_THROW(WriteIco(dir_ / "t.ico", icon), ArtError);
+}
+
+// The larger desktop icons are drawn at their size: a round head of radius 8
+// in a 32-wide view must come out a quarter of the view wide at any size,
+// with an outline that thickens with it, not a fixed-size picture enlarged.
+TEST_F(ArtgenFiles, ViewIsLaidOutAfreshAtEachSize) {
+    Write("palette.txt", "line 60 60 60\nshade 20 20 90\nlight 250 250 250\nface 200 100 100\n");
+    Write("rig.txt", "colours line shade light\nshading 3 0.3 2 0.3\npart head\n"
+                     "  ellipse neck crown 0 0 8 8 face\n");
+    Write("poses.txt", "frame 0 offset -16 -32 width 32\n  neck 16 16\n  crown 16 0\n");
+    const Character character =
+        Character::Load(dir_ / "rig.txt", dir_ / "poses.txt", NamedColours::Load(dir_ / "palette.txt"));
+    const Rgb line{60, 60, 60};
+    for (const int size : {16, 64, 256}) {
+        SCOPED_TRACE(size);
+        const Canvas view = character.RenderView(0, Vec2{0, 0}, 32, size);
+        ASSERT_EQ(view.Width(), size);
+        ASSERT_EQ(view.Height(), size);
+        int faceWidth = 0, rimWidth = 0;
+        for (int x = 0; x < size; ++x) {
+            const bool opaque = view.Opaque(x, size / 2);
+            faceWidth += opaque && !(view.At(x, size / 2) == line);
+            rimWidth += opaque && view.At(x, size / 2) == line && x < size / 2;
+        }
+        EXPECT_NEAR(faceWidth, size / 2.0, size / 16.0 + 1.5);
+        const double scale = size / 32.0;
+        // The part's outline and the figure's, each about one pixel of the view.
+        EXPECT_NEAR(rimWidth, 2 * std::max(1.0, std::round(scale)), 1.0);
+    }
+    EXPECT_THROW(character.RenderView(1, Vec2{0, 0}, 32, 16), ArtError);
 }
 
 TEST_F(ArtgenFiles, PixelMapFaultsNameTheirLine) {
