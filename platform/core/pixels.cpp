@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include <sys/mman.h>
 
@@ -136,11 +137,15 @@ namespace {
 #define CORVANEL_PIXEL_LOOP
 #endif
 
-CORVANEL_PIXEL_LOOP
+// The C library's wide-character fill stores a 32-bit value as fast as
+// memset stores bytes (its vector loop is unrolled, ours was not), and
+// wchar_t is 32 bits wide wherever this layer is built.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+
 void FillRows32(uint8_t* bits, ptrdiff_t pitch, int width, int height, uint32_t pixel) {
     for (int y = 0; y < height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(bits + pitch * y);
-        for (int x = 0; x < width; ++x) row[x] = pixel;
+        std::wmemset(reinterpret_cast<wchar_t*>(bits + pitch * y), static_cast<wchar_t>(pixel),
+                     static_cast<size_t>(width));
     }
 }
 
