@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include <sys/mman.h>
+#include <sys/shm.h>
 
 namespace plat {
 
@@ -50,12 +51,13 @@ uint8_t ColorTable::Nearest(uint8_t r, uint8_t g, uint8_t b) const {
     return nearest_[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
 }
 
-PixelStorage::PixelStorage(PixelFormat format, int width, int height) {
+PixelStorage::PixelStorage(PixelFormat format, int width, int height, Sharing sharing) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
     ptrdiff_t pitch = static_cast<ptrdiff_t>(width) * BytesPerPixel(format);
     size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
     if (bytes > kMaxPixelBytes) return;
-    bits_ = Allocate(bytes);
+    if (sharing == Sharing::Segment) bits_ = AllocateSegment(bytes, &sharedId_);
+    if (!bits_) bits_ = Allocate(bytes);
     if (!bits_) return;
     format_ = format;
     width_ = width;
@@ -64,7 +66,9 @@ PixelStorage::PixelStorage(PixelFormat format, int width, int height) {
 }
 
 void PixelStorage::Free::operator()(uint8_t* p) const {
-    if (mappedBytes) {
+    if (segment) {
+        shmdt(p);
+    } else if (mappedBytes) {
         munmap(p, mappedBytes);
     } else {
         std::free(p);
@@ -79,16 +83,28 @@ std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::Allocate(size_t bytes
     // 2 MiB it reaches resident (about 1 MiB more per screen-sized surface).
     constexpr size_t kMappedFrom = size_t(512) << 10;
     if (bytes < kMappedFrom) {
-        return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(std::calloc(bytes, 1)), Free{0});
+        return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(std::calloc(bytes, 1)), Free{0, false});
     }
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0});
+    if (block == MAP_FAILED) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0, false});
     madvise(block, bytes, MADV_NOHUGEPAGE);
-    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{bytes});
+    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{bytes, false});
+}
+
+std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::AllocateSegment(size_t bytes, int* id) {
+    const int segment = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment < 0) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0, false});
+    void* block = shmat(segment, nullptr, 0);
+    // Linux lets others attach a segment marked for removal until the last
+    // user detaches; marked now, it cannot outlive the program.
+    shmctl(segment, IPC_RMID, nullptr);
+    if (block == reinterpret_cast<void*>(-1)) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0, false});
+    *id = segment;
+    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{bytes, true});
 }
 
 PixelView PixelStorage::View(const ColorTable* colors) const {
-    return PixelView{format_, width_, height_, pitch_, bits_.get(), colors};
+    return PixelView{format_, width_, height_, pitch_, bits_.get(), colors, sharedId_};
 }
 
 uint32_t EncodeColor(const PixelView& view, COLORREF color) {

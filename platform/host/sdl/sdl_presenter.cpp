@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_presenter.h"
 
 #include "core/region.h"
+#include "host/sdl/x_shared_screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -113,6 +114,9 @@ const uint32_t* ScreenRow(const PixelView& screen, const RECT& windowRect, int y
 // then holds the only other copy of the picture. When the surface is
 // replaced (the window changed size, as a switch to or from full screen
 // does), the picture is taken back from the old one first.
+//
+// Unscaled in a window on X11, the X server reads the window's part of the
+// virtual screen itself (x_shared_screen.h): no copy here, and no surface.
 class SurfacePresenter : public SdlPresenter {
 public:
     SurfacePresenter(SDL_Window* window, const PictureLayout& layout) : window_(window), layout_(layout) {}
@@ -123,14 +127,27 @@ public:
             width_ = width;
             height_ = height;
             whole_ = true;
+            direct_ = false;
         }
         saved_.clear();  // the screen is the picture now
         RECT part = WindowPart(windowRect, changed);
+        if (PutShared(screen, windowRect, part)) return true;
         if (RectEmpty(part) && !whole_) return true;
         return Draw(part, [&](int y) { return ScreenRow(screen, windowRect, y, &converted_); });
     }
 
     void Refresh() override {
+        if (Unscaled()) {
+            if (!shared_) shared_ = std::make_unique<XSharedScreen>(window_);
+            if (direct_) {
+                shared_->Put(directRect_, 0, 0);
+                return;
+            }
+            // Nothing shown yet: black until the first frame, as below.
+            int width = 0, height = 0;
+            SDL_GetWindowSize(window_, &width, &height);
+            if (!surface_ && saved_.empty() && shared_->Clear(width, height)) return;
+        }
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
         if (!whole_ && surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_) {
@@ -153,9 +170,45 @@ public:
     }
 
 private:
-    // Takes the picture back from the surface, as the current layout put it there.
+    bool Unscaled() const { return !layout_.fit && layout_.scale == 1; }
+
+    // Has the X server show `part` (window coordinates) from the screen, or
+    // the whole window when it last showed something else. False when it
+    // cannot: the surface then takes over.
+    bool PutShared(const PixelView& screen, const RECT& windowRect, const RECT& part) {
+        // The server reads only within the screen.
+        if (!Unscaled() || !EqualRects(RectIntersect(windowRect, screen.Bounds()), windowRect)) return false;
+        if (!shared_) shared_ = std::make_unique<XSharedScreen>(window_);
+        if (!shared_->Attach(screen)) return false;
+        const bool whole = !direct_ || !EqualRects(windowRect, directRect_);
+        const RECT shown = whole ? RECT{0, 0, width_, height_} : part;
+        if (!RectEmpty(shown) &&
+            !shared_->Put(RectOffset(shown, windowRect.left, windowRect.top), shown.left, shown.top)) {
+            direct_ = false;
+            return false;
+        }
+        direct_ = true;
+        directRect_ = windowRect;
+        whole_ = true;  // the surface, if used again, no longer holds the picture
+        return true;
+    }
+
+    static bool EqualRects(const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+
+    // Takes the picture back from where the current layout put it.
     void Save() {
         saved_.clear();
+        if (direct_) {
+            direct_ = false;
+            saved_.resize(static_cast<size_t>(width_) * height_);
+            for (int y = 0; y < height_; ++y) {
+                const uint32_t* row = shared_->Row(directRect_.top + y) + directRect_.left;
+                std::copy(row, row + width_, saved_.data() + static_cast<size_t>(y) * width_);
+            }
+            return;
+        }
         SDL_Surface* surface = surface_;
         if (!surface || width_ <= 0 || height_ <= 0 || surface != SDL_GetWindowSurface(window_)) return;
         if (surface->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return;
@@ -249,6 +302,9 @@ private:
     SDL_Surface* surface_ = nullptr;
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
     bool whole_ = true;
+    std::unique_ptr<XSharedScreen> shared_;  // made on the first unscaled frame
+    bool direct_ = false;  // the window shows what the X server last read from the screen
+    RECT directRect_{};  // where, on the screen
     std::vector<uint32_t> saved_;  // the picture between a change of layout and the next frame
     std::vector<uint32_t> converted_, row_;
 };
