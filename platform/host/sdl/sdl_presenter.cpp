@@ -254,46 +254,80 @@ private:
         RECT target{at.x + part.left * at.scale, at.y + part.top * at.scale, at.x + part.right * at.scale,
                     at.y + part.bottom * at.scale};
         target = RectIntersect(target, RECT{0, 0, surface->w, surface->h});
-        if (!RectEmpty(target) && !Scale(surface, at, target, source)) return false;
+        RECT drawn{};
+        if (!RectEmpty(target) && !Scale(surface, at, target, source, !whole, &drawn)) return false;
         if (whole) return SDL_UpdateWindowSurface(window_) == 0;
-        if (RectEmpty(target)) return true;
-        SDL_Rect area{target.left, target.top, target.right - target.left, target.bottom - target.top};
+        if (RectEmpty(drawn)) return true;
+        SDL_Rect area{drawn.left, drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top};
         return SDL_UpdateWindowSurfaceRects(window_, &area, 1) == 0;
     }
 
     // Fills `target` (surface coordinates) from the picture placed at `at`.
     // Straight into the surface when it is XRGB, as X servers' usually is;
-    // through SDL's converter a row at a time otherwise.
+    // through SDL's converter a row at a time otherwise. With `keep`, the
+    // surface holds the last frame: scaled up, each row is written only
+    // from its first to its last changed pixel, found by reading one surface
+    // pixel per picture pixel (a frame redrawn whole by the game often
+    // changes only where something moved). `drawn` gets what was written.
     template <typename Source>
-    bool Scale(SDL_Surface* surface, const Placement& at, const RECT& target, const Source& source) {
-        const int width = target.right - target.left;
+    bool Scale(SDL_Surface* surface, const Placement& at, const RECT& target, const Source& source, bool keep,
+               RECT* drawn) {
         const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                             surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-        if (!direct) row_.resize(static_cast<size_t>(width));
+        const bool compare = keep && direct && at.scale > 1;
+        if (!direct) row_.resize(static_cast<size_t>(target.right - target.left));
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         uint8_t* base = static_cast<uint8_t*>(surface->pixels);
         const int bytes = surface->format->BytesPerPixel;
         int lastSource = -1;
         uint8_t* lastRow = nullptr;
+        int left = target.left, right = target.right;  // of the last source row's span
+        *drawn = RECT{};
         bool ok = true;
         for (int y = target.top; y < target.bottom && ok; ++y) {
-            uint8_t* out = base + static_cast<ptrdiff_t>(y) * surface->pitch + target.left * bytes;
+            uint8_t* out = base + static_cast<ptrdiff_t>(y) * surface->pitch;
             const int sy = (y - at.y) / at.scale;
-            if (sy == lastSource) {
-                std::memcpy(out, lastRow, static_cast<size_t>(width) * bytes);
-                continue;
+            if (sy != lastSource) {
+                const uint32_t* from = source(sy);
+                left = target.left;
+                right = target.right;
+                if (compare) ChangedSpan(from, reinterpret_cast<const uint32_t*>(out), at, &left, &right);
+                if (left < right) {
+                    uint32_t* row = direct ? reinterpret_cast<uint32_t*>(out) + left : row_.data();
+                    ScaleRow(from, left - at.x, right - left, at.scale, row);
+                    if (!direct) {
+                        ok = SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_RGB888, row, (right - left) * 4,
+                                               surface->format->format, out + left * bytes, surface->pitch) == 0;
+                    }
+                }
+                lastSource = sy;
+                lastRow = out;
+            } else if (left < right) {
+                std::memcpy(out + left * bytes, lastRow + left * bytes, static_cast<size_t>(right - left) * bytes);
             }
-            uint32_t* row = direct ? reinterpret_cast<uint32_t*>(out) : row_.data();
-            ScaleRow(source(sy), target.left - at.x, width, at.scale, row);
-            if (!direct) {
-                ok = SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, row, width * 4, surface->format->format,
-                                       out, surface->pitch) == 0;
-            }
-            lastSource = sy;
-            lastRow = out;
+            if (left < right) *drawn = RectUnion(*drawn, RECT{left, y, right, y + 1});
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         return ok;
+    }
+
+    // Narrows [*left, *right) (surface columns) to the pixels of picture row
+    // `from` that differ from what `shown` (the surface's row) holds; empty
+    // when none do.
+    static void ChangedSpan(const uint32_t* from, const uint32_t* shown, const Placement& at, int* left, int* right) {
+        const int first = (*left - at.x) / at.scale, last = (*right - 1 - at.x) / at.scale;
+        // One surface pixel of each picture pixel, inside the span.
+        auto shownAt = [&](int x) { return shown[std::clamp(at.x + x * at.scale, *left, *right - 1)]; };
+        int a = first;
+        while (a <= last && shownAt(a) == from[a]) ++a;
+        if (a > last) {
+            *right = *left;
+            return;
+        }
+        int b = last;
+        while (shownAt(b) == from[b]) --b;
+        *left = std::max(*left, at.x + a * at.scale);
+        *right = std::min(*right, at.x + (b + 1) * at.scale);
     }
 
     SDL_Window* window_;
