@@ -51,11 +51,31 @@ uint8_t ColorTable::Nearest(uint8_t r, uint8_t g, uint8_t b) const {
     return nearest_[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
 }
 
+namespace {
+
+// Blocks this large are mapped from the kernel (see Allocate).
+constexpr size_t kMappedFrom = size_t(512) << 10;
+constexpr ptrdiff_t kPageBytes = 4096;
+
+// Rows of a mapped block start on a page where that wastes at most an
+// eighth of a row (1920 and 3840 pixels wide at 32 bits): a window at the
+// screen's left edge less than a page wide then touches one page of each
+// row rather than one and a half, a MiB less resident per desktop-sized
+// buffer under a 640 x 480 window.
+ptrdiff_t RowPitch(ptrdiff_t rowBytes, size_t bytes) {
+    if (bytes < kMappedFrom || rowBytes <= kPageBytes) return rowBytes;
+    const ptrdiff_t aligned = (rowBytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+    return (aligned - rowBytes) * 8 <= rowBytes ? aligned : rowBytes;
+}
+
+}  // namespace
+
 PixelStorage::PixelStorage(PixelFormat format, int width, int height, Sharing sharing) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
-    ptrdiff_t pitch = static_cast<ptrdiff_t>(width) * BytesPerPixel(format);
-    size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
-    if (bytes > kMaxPixelBytes) return;
+    const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(width) * BytesPerPixel(format);
+    if (static_cast<size_t>(rowBytes) * static_cast<size_t>(height) > kMaxPixelBytes) return;
+    const ptrdiff_t pitch = RowPitch(rowBytes, static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
     if (sharing == Sharing::Segment) bits_ = AllocateSegment(bytes, &sharedId_);
     if (!bits_) bits_ = Allocate(bytes);
     if (!bits_) return;
@@ -81,7 +101,6 @@ std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::Allocate(size_t bytes
     // memory). Small pages on purpose: a 640 x 480 window on a desktop-wide
     // block touches a few KiB of each row, and a huge page would make every
     // 2 MiB it reaches resident (about 1 MiB more per screen-sized surface).
-    constexpr size_t kMappedFrom = size_t(512) << 10;
     if (bytes < kMappedFrom) {
         return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(std::calloc(bytes, 1)), Free{0, false});
     }

@@ -75,6 +75,7 @@ public:
     PixelFormat Format() const { return format_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Rows of large blocks may lie further apart than their pixels need.
     ptrdiff_t Pitch() const { return pitch_; }
 
 private:

@@ -71,7 +71,7 @@ void XSharedScreen::Detach() {
 bool XSharedScreen::Attach(const PixelView& screen) {
     if (x_->broken) return false;
     if (screen.sharedId < 0 || screen.format != PixelFormat::Xrgb8888) return false;
-    if (x_->image && x_->segment.shmid == screen.sharedId && x_->image->width == screen.width &&
+    if (x_->image && x_->segment.shmid == screen.sharedId && x_->image->bytes_per_line == screen.pitch &&
         x_->image->height == screen.height) {
         return true;
     }
@@ -87,8 +87,9 @@ bool XSharedScreen::Attach(const PixelView& screen) {
         return false;
     }
     segment.shmaddr = static_cast<char*>(address);
+    // As wide as the screen's rows are apart, which may be more than its width.
     XImage* image = XShmCreateImage(x_->display, x_->visual, 24, ZPixmap, segment.shmaddr, &segment,
-                                    static_cast<unsigned>(screen.width), static_cast<unsigned>(screen.height));
+                                    static_cast<unsigned>(screen.pitch / 4), static_cast<unsigned>(screen.height));
     bool attached = false;
     if (image && image->bytes_per_line == screen.pitch && image->bits_per_pixel == 32 &&
         image->byte_order == LSBFirst) {
