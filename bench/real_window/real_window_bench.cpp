@@ -213,7 +213,8 @@ double PresentCost(const char* path, int frames) {
     top.title = "present";
     top.rect = RECT{0, 0, 640, 480};
     backend->ShowTopLevel(top);
-    plat::PixelStorage screen(plat::PixelFormat::Xrgb8888, 1920, 1080);
+    // Shared as the virtual screen is, so an unscaled window takes the same path.
+    plat::PixelStorage screen(plat::PixelFormat::Xrgb8888, 1920, 1080, plat::PixelStorage::Sharing::Segment);
     plat::PixelView view = screen.View(nullptr);
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) {

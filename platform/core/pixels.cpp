@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include <sys/mman.h>
+#include <sys/shm.h>
 
 namespace plat {
 
@@ -49,12 +51,33 @@ uint8_t ColorTable::Nearest(uint8_t r, uint8_t g, uint8_t b) const {
     return nearest_[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
 }
 
-PixelStorage::PixelStorage(PixelFormat format, int width, int height) {
+namespace {
+
+// Blocks this large are mapped from the kernel (see Allocate).
+constexpr size_t kMappedFrom = size_t(512) << 10;
+constexpr ptrdiff_t kPageBytes = 4096;
+
+// Rows of a mapped block start on a page where that wastes at most an
+// eighth of a row (1920 and 3840 pixels wide at 32 bits): a window at the
+// screen's left edge less than a page wide then touches one page of each
+// row rather than one and a half, a MiB less resident per desktop-sized
+// buffer under a 640 x 480 window.
+ptrdiff_t RowPitch(ptrdiff_t rowBytes, size_t bytes) {
+    if (bytes < kMappedFrom || rowBytes <= kPageBytes) return rowBytes;
+    const ptrdiff_t aligned = (rowBytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+    return (aligned - rowBytes) * 8 <= rowBytes ? aligned : rowBytes;
+}
+
+}  // namespace
+
+PixelStorage::PixelStorage(PixelFormat format, int width, int height, Sharing sharing) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
-    ptrdiff_t pitch = static_cast<ptrdiff_t>(width) * BytesPerPixel(format);
-    size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
-    if (bytes > kMaxPixelBytes) return;
-    bits_ = Allocate(bytes);
+    const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(width) * BytesPerPixel(format);
+    if (static_cast<size_t>(rowBytes) * static_cast<size_t>(height) > kMaxPixelBytes) return;
+    const ptrdiff_t pitch = RowPitch(rowBytes, static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+    if (sharing == Sharing::Segment) bits_ = AllocateSegment(bytes, &sharedId_);
+    if (!bits_) bits_ = Allocate(bytes);
     if (!bits_) return;
     format_ = format;
     width_ = width;
@@ -63,7 +86,9 @@ PixelStorage::PixelStorage(PixelFormat format, int width, int height) {
 }
 
 void PixelStorage::Free::operator()(uint8_t* p) const {
-    if (mappedBytes) {
+    if (segment) {
+        shmdt(p);
+    } else if (mappedBytes) {
         munmap(p, mappedBytes);
     } else {
         std::free(p);
@@ -76,18 +101,29 @@ std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::Allocate(size_t bytes
     // memory). Small pages on purpose: a 640 x 480 window on a desktop-wide
     // block touches a few KiB of each row, and a huge page would make every
     // 2 MiB it reaches resident (about 1 MiB more per screen-sized surface).
-    constexpr size_t kMappedFrom = size_t(512) << 10;
     if (bytes < kMappedFrom) {
-        return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(std::calloc(bytes, 1)), Free{0});
+        return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(std::calloc(bytes, 1)), Free{0, false});
     }
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0});
+    if (block == MAP_FAILED) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0, false});
     madvise(block, bytes, MADV_NOHUGEPAGE);
-    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{bytes});
+    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{bytes, false});
+}
+
+std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::AllocateSegment(size_t bytes, int* id) {
+    const int segment = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment < 0) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0, false});
+    void* block = shmat(segment, nullptr, 0);
+    // Linux lets others attach a segment marked for removal until the last
+    // user detaches; marked now, it cannot outlive the program.
+    shmctl(segment, IPC_RMID, nullptr);
+    if (block == reinterpret_cast<void*>(-1)) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0, false});
+    *id = segment;
+    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{bytes, true});
 }
 
 PixelView PixelStorage::View(const ColorTable* colors) const {
-    return PixelView{format_, width_, height_, pitch_, bits_.get(), colors};
+    return PixelView{format_, width_, height_, pitch_, bits_.get(), colors, sharedId_};
 }
 
 uint32_t EncodeColor(const PixelView& view, COLORREF color) {
@@ -136,11 +172,15 @@ namespace {
 #define CORVANEL_PIXEL_LOOP
 #endif
 
-CORVANEL_PIXEL_LOOP
+// The C library's wide-character fill stores a 32-bit value as fast as
+// memset stores bytes (its vector loop is unrolled, ours was not), and
+// wchar_t is 32 bits wide wherever this layer is built.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+
 void FillRows32(uint8_t* bits, ptrdiff_t pitch, int width, int height, uint32_t pixel) {
     for (int y = 0; y < height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(bits + pitch * y);
-        for (int x = 0; x < width; ++x) row[x] = pixel;
+        std::wmemset(reinterpret_cast<wchar_t*>(bits + pitch * y), static_cast<wchar_t>(pixel),
+                     static_cast<size_t>(width));
     }
 }
 

@@ -50,6 +50,7 @@ struct PixelView {
     ptrdiff_t pitch = 0;
     uint8_t* bits = nullptr;
     const ColorTable* colors = nullptr;  // for Indexed8
+    int sharedId = -1;  // the System V segment holding the pixels, if any
 
     RECT Bounds() const { return RECT{0, 0, width, height}; }
     uint8_t* Row(int y) const { return bits + pitch * y; }
@@ -59,8 +60,13 @@ struct PixelView {
 // zero pages, so pixels never drawn cost no memory and no time.
 class PixelStorage {
 public:
+    enum class Sharing { Private, Segment };
+
     PixelStorage() = default;
-    PixelStorage(PixelFormat format, int width, int height);
+    // A `Segment` block lies in a System V shared memory segment (marked for
+    // removal at once, so it goes when the last user detaches), which the
+    // display server can read directly; private memory if none can be had.
+    PixelStorage(PixelFormat format, int width, int height, Sharing sharing = Sharing::Private);
     PixelStorage(PixelStorage&&) noexcept = default;
     PixelStorage& operator=(PixelStorage&&) noexcept = default;
 
@@ -69,20 +75,24 @@ public:
     PixelFormat Format() const { return format_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Rows of large blocks may lie further apart than their pixels need.
     ptrdiff_t Pitch() const { return pitch_; }
 
 private:
     struct Free {
         size_t mappedBytes;  // 0: from calloc
+        bool segment;  // from shmat
         void operator()(uint8_t* p) const;
     };
     PixelFormat format_ = PixelFormat::Xrgb8888;
     int width_ = 0;
     int height_ = 0;
     ptrdiff_t pitch_ = 0;
+    int sharedId_ = -1;
     std::unique_ptr<uint8_t, Free> bits_;
 
     static std::unique_ptr<uint8_t, Free> Allocate(size_t bytes);
+    static std::unique_ptr<uint8_t, Free> AllocateSegment(size_t bytes, int* id);
 };
 
 // The largest block the layer will allocate for one surface or bitmap.

@@ -26,7 +26,8 @@ bool VirtualScreen::SetMode(int width, int height, int bitsPerPixel) {
         default: return false;
     }
     PixelFormat format = bitsPerPixel <= 8 ? PixelFormat::Indexed8 : PixelFormat::Xrgb8888;
-    PixelStorage storage(format, width, height);
+    // In a shared segment, so a host on an X display can show it without a copy.
+    PixelStorage storage(format, width, height, PixelStorage::Sharing::Segment);
     if (!storage.Valid()) return false;
     storage_ = std::move(storage);
     bitsPerPixel_ = bitsPerPixel;

@@ -32,7 +32,7 @@ Surface::Surface(Device* device, Kind kind, DWORD caps, int depth, PixelStorage 
       kind_(kind),
       caps_(caps),
       depth_(depth),
-      storage_(std::move(storage)) {}
+      pixels_(std::move(storage)) {}
 
 Surface::~Surface() {
     if (lentDc_) gdi::ReleaseLentDC(lentDc_);
@@ -55,19 +55,23 @@ void Surface::LoseDevice() {
     lentDc_ = nullptr;
     if (IsPrimary() && palette_) palette_->HideFromScreen();
     device_ = nullptr;
-    storage_ = PixelStorage();
+    pixels_.Drop();
 }
 
 int Surface::Depth() const { return IsPrimary() ? VirtualScreen::Get().BitsPerPixel() : depth_; }
 
-PixelView Surface::Pixels() const {
-    // The screen's pixels move when its mode changes: ask each time.
-    if (IsPrimary()) return VirtualScreen::Get().View();
-    const ColorTable* colors = nullptr;
-    if (storage_.Format() == PixelFormat::Indexed8) {
-        colors = palette_ ? &palette_->Colors() : &VirtualScreen::Get().Colors();
-    }
-    return storage_.View(colors);
+const ColorTable* Surface::StoredColors() const {
+    if (pixels_.Format() != PixelFormat::Indexed8) return nullptr;
+    return palette_ ? &palette_->Colors() : &VirtualScreen::Get().Colors();
+}
+
+// The screen's pixels move when its mode changes: ask each time.
+PixelView Surface::ReadPixels() const {
+    return IsPrimary() ? VirtualScreen::Get().View() : pixels_.Read(StoredColors());
+}
+
+PixelView Surface::WritePixels() {
+    return IsPrimary() ? VirtualScreen::Get().View() : pixels_.Write(StoredColors());
 }
 
 HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags,
@@ -82,7 +86,7 @@ HRESULT Surface::Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD
     // a plain copy in their place would draw the wrong picture.
     if (flags & ~kKnownBltFlags) return DDERR_UNSUPPORTED;
     if (Lost()) return DDERR_SURFACELOST;
-    const PixelView dest = Pixels();
+    const PixelView dest = WritePixels();
     const RECT target = destRect ? *destRect : dest.Bounds();
     if (!ProperRect(target)) return DDERR_INVALIDRECT;
     std::vector<RECT> pieces;
@@ -97,7 +101,7 @@ HRESULT Surface::Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD
 
     if (effects || !source) return DDERR_INVALIDPARAMS;
     if (source->Lost()) return DDERR_SURFACELOST;
-    const PixelView from = source->Pixels();
+    const PixelView from = source->ReadPixels();
     const RECT taken = sourceRect ? *sourceRect : from.Bounds();
     if (!ProperRect(taken) || !RectInside(taken, from.Bounds())) return DDERR_INVALIDRECT;
     // Nothing is stretched or converted. Formats differ only for a surface
@@ -116,7 +120,14 @@ HRESULT Surface::Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD
     // so the offset to the source is small.
     const POINT shift{static_cast<LONG>(int64_t{taken.left} - target.left),
                       static_cast<LONG>(int64_t{taken.top} - target.top)};
-    CopyPieces(dest, pieces, from, shift, key);
+    // A surface's runs stay valid while it is only read, so not when it is
+    // also the destination.
+    const OpaqueRuns* runs = key && source != this ? source->pixels_.Runs(source->StoredColors(), *key) : nullptr;
+    if (runs) {
+        runs->CopyPieces(dest, pieces, from, shift);
+    } else {
+        CopyPieces(dest, pieces, from, shift, key);
+    }
     Written(pieces);
     return DD_OK;
 }
@@ -151,9 +162,9 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target, DWORD flags) {
             if (std::find(order.begin(), order.end(), wanted) == order.end()) return DDERR_INVALIDPARAMS;
             order.assign(1, wanted);
         }
-        std::vector<PixelView> views{Pixels()};
+        std::vector<PixelView> views{WritePixels()};
         for (Surface* back : order) {
-            const PixelView view = back->Pixels();
+            const PixelView view = back->WritePixels();
             // Back buffers keep the size and format of the mode they were made in.
             if (view.width != views[0].width || view.height != views[0].height || view.format != views[0].format) {
                 return DDERR_SURFACELOST;
@@ -229,8 +240,12 @@ HRESULT Surface::GetDC(HDC* dc) {
         if (!dc) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         if (lentDc_) return DDERR_DCALREADYCREATED;
-        lentDc_ = gdi::CreateSurfaceDC(Pixels(), IsPrimary());
-        if (!lentDc_) return DDERR_CANTCREATEDC;
+        const PixelView lent = IsPrimary() ? VirtualScreen::Get().View() : pixels_.Lend(StoredColors());
+        lentDc_ = gdi::CreateSurfaceDC(lent, IsPrimary());
+        if (!lentDc_) {
+            pixels_.Return();
+            return DDERR_CANTCREATEDC;
+        }
         *dc = lentDc_;
         return DD_OK;
     });
@@ -243,6 +258,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
         if (dc != lentDc_) return DDERR_INVALIDPARAMS;
         gdi::ReleaseLentDC(lentDc_);
         lentDc_ = nullptr;
+        pixels_.Return();
         return DD_OK;
     });
 }
@@ -300,7 +316,7 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC desc) {
     return Call("IDirectDrawSurface::GetSurfaceDesc", Args(desc), [&]() -> HRESULT {
         if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
-        const PixelView pixels = Pixels();
+        const PixelView pixels = ReadPixels();
         DescribeSurface(pixels.width, pixels.height, Depth(), desc);
         desc->dwFlags |= DDSD_CAPS;
         desc->ddsCaps.dwCaps = caps_;

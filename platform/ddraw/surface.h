@@ -6,6 +6,7 @@
 #include "core/pixels.h"
 #include "ddraw/blit.h"
 #include "ddraw/object.h"
+#include "ddraw/surface_pixels.h"
 
 #include <optional>
 #include <vector>
@@ -52,7 +53,11 @@ private:
     bool Lost() const { return device_ == nullptr; }
     bool IsPrimary() const { return kind_ == Kind::Primary; }
     int Depth() const;
-    PixelView Pixels() const;
+    const ColorTable* StoredColors() const;
+    // Every read and every write of the pixels goes through one of these:
+    // writing forgets what keyed blits from this surface remembered.
+    PixelView ReadPixels() const;
+    PixelView WritePixels();
 
     HRESULT Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX effects);
     // Where a blit to `target` may write. Without a clipper the target must
@@ -66,7 +71,7 @@ private:
     const Kind kind_;
     const DWORD caps_;
     const int depth_;
-    PixelStorage storage_;
+    SurfacePixels pixels_;  // empty for a primary
     std::optional<KeyRange> sourceKey_;
     Clipper* clipper_ = nullptr;
     Palette* palette_ = nullptr;

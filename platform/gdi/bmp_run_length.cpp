@@ -107,7 +107,7 @@ PixelStorage DecodeRunLength(const std::vector<uint8_t>& file, const BmpLayout& 
     // A dry walk first: a stream that cannot fill the image is refused before
     // its pixels are allocated or coloured, in time that grows with the file
     // rather than with the size the header claims.
-    RunWriter check(PixelView{PixelFormat::Xrgb8888, layout.width, layout.height, 0, nullptr, nullptr}, palette);
+    RunWriter check(PixelView{PixelFormat::Xrgb8888, layout.width, layout.height, 0, nullptr, nullptr, -1}, palette);
     if (!WalkStream(file, layout, check, problem)) return {};
 
     PixelStorage pixels(PixelFormat::Xrgb8888, layout.width, layout.height);

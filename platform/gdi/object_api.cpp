@@ -66,7 +66,7 @@ int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
         info.bmType = 0;
         info.bmWidth = bitmap->pixels.Width();
         info.bmHeight = bitmap->pixels.Height();
-        info.bmWidthBytes = static_cast<LONG>(bitmap->pixels.Pitch());
+        info.bmWidthBytes = static_cast<LONG>(bitmap->pixels.Width()) * plat::BytesPerPixel(bitmap->pixels.Format());
         info.bmPlanes = 1;
         info.bmBitsPixel = 32;
         info.bmBits = nullptr;

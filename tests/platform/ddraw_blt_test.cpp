@@ -103,6 +103,114 @@ TEST_F(BltTest, ColourKeyRangeAtBothStorageDepths) {
     }
 }
 
+// Sprites whose opaque pixels lie in long runs are copied run by run; the
+// picture must be the one the pixel loop draws, clipped into several pieces.
+TEST_F(BltTest, KeyedBlitOfLongRunsThroughAClipperAtBothStorageDepths) {
+    constexpr uint32_t kBackground = 200;
+    // Two opaque runs a row, sliding right row by row, on the key.
+    auto spritePixel = [](int x, int y) -> uint32_t {
+        if (x >= y && x < y + 40) return 20 + y;
+        if (x >= 50 + y && x < 90) return 40 + y;
+        return 0;
+    };
+    for (int bits : {8, 32}) {
+        SCOPED_TRACE(bits);
+        ASSERT_TRUE(plat::testing::SetScreenMode(320, 200, bits));
+        IDirectDrawSurface* sprite = OffScreen(96, 12);
+        for (int y = 0; y < 12; ++y) {
+            ASSERT_EQ(Fill(sprite, RECT{y, y, y + 40, y + 1}, 20 + y), DD_OK);
+            ASSERT_EQ(Fill(sprite, RECT{50 + y, y, 90, y + 1}, 40 + y), DD_OK);
+        }
+        DDCOLORKEY key{0, 0};
+        ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        ASSERT_EQ(primary->SetClipper(nullptr), DD_OK);
+        ASSERT_EQ(Fill(primary, RECT{0, 0, 320, 200}, kBackground), DD_OK);
+        // A window with another over its top middle: three pieces.
+        HWND window = MakeWindow(RECT{10, 10, 80, 40});
+        HWND cover = MakeWindow(RECT{30, 0, 50, 15});
+        ASSERT_EQ(primary->SetClipper(ClipperFor(window)), DD_OK);
+        auto visible = [](int x, int y) {
+            return x >= 10 && x < 80 && y >= 10 && y < 40 && !(x >= 30 && x < 50 && y < 15);
+        };
+
+        const RECT to{5, 8, 101, 20};
+        ASSERT_EQ(primary->Blt(const_cast<RECT*>(&to), sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 110; ++x) {
+                uint32_t expected = kBackground;
+                if (visible(x, y) && x >= to.left && x < to.right && y >= to.top && y < to.bottom) {
+                    if (uint32_t p = spritePixel(x - to.left, y - to.top)) expected = p;
+                }
+                ASSERT_EQ(ScreenPixel(x, y), expected) << x << "," << y;
+            }
+        }
+        DestroyWindow(cover);
+        DestroyWindow(window);
+    }
+}
+
+// A keyed blit after any write to its source draws what was written: here a
+// pixel of the key made opaque, or the key changed.
+TEST_F(BltTest, KeyedBlitsSeeEveryWriteToTheirSource) {
+    constexpr int kX = 2, kY = 1;
+    struct Case {
+        const char* name;
+        void (*write)(IDirectDrawSurface* sprite, IDirectDrawSurface* other);
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"colour fill", [](IDirectDrawSurface* sprite, IDirectDrawSurface*) {
+             ASSERT_EQ(Fill(sprite, RECT{kX, kY, kX + 1, kY + 1}, kGreen), DD_OK);
+         }, kGreen},
+        {"copy into it", [](IDirectDrawSurface* sprite, IDirectDrawSurface* other) {
+             RECT to{kX, kY, kX + 1, kY + 1}, from{0, 0, 1, 1};
+             ASSERT_EQ(sprite->Blt(&to, other, &from, DDBLT_WAIT, nullptr), DD_OK);
+         }, kGreen},
+        {"device context", [](IDirectDrawSurface* sprite, IDirectDrawSurface*) {
+             HDC dc = nullptr;
+             ASSERT_EQ(sprite->GetDC(&dc), DD_OK);
+             SetPixel(dc, kX, kY, RGB(0, 0xFF, 0));
+             ASSERT_EQ(sprite->ReleaseDC(dc), DD_OK);
+         }, kGreen},
+        {"colour key", [](IDirectDrawSurface* sprite, IDirectDrawSurface*) {
+             DDCOLORKEY red{kRed, kRed};
+             ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &red), DD_OK);
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirectDrawSurface* sprite = OffScreen(64, 4);
+        ASSERT_EQ(Fill(sprite, RECT{8, 0, 56, 4}, kRed), DD_OK);
+        DDCOLORKEY black{0, 0};
+        ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &black), DD_OK);
+        IDirectDrawSurface* other = OffScreen(4, 4);
+        ASSERT_EQ(Fill(other, RECT{0, 0, 4, 4}, kGreen), DD_OK);
+        RECT to{0, 0, 64, 4};
+        ASSERT_EQ(Fill(primary, to, kBlue), DD_OK);
+        ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+        ASSERT_EQ(ScreenPixel(kX, kY), kBlue);
+
+        c.write(sprite, other);
+        ASSERT_EQ(Fill(primary, to, kBlue), DD_OK);
+        ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+        EXPECT_EQ(ScreenPixel(kX, kY), c.expected);
+    }
+
+    // While a context is lent, its drawing may come between two blits.
+    IDirectDrawSurface* sprite = OffScreen(64, 4);
+    ASSERT_EQ(Fill(sprite, RECT{8, 0, 56, 4}, kRed), DD_OK);
+    DDCOLORKEY black{0, 0};
+    ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &black), DD_OK);
+    HDC dc = nullptr;
+    ASSERT_EQ(sprite->GetDC(&dc), DD_OK);
+    RECT to{0, 0, 64, 4};
+    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+    SetPixel(dc, kX, kY, RGB(0, 0xFF, 0));
+    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+    EXPECT_EQ(ScreenPixel(kX, kY), kGreen);
+    ASSERT_EQ(sprite->ReleaseDC(dc), DD_OK);
+}
+
 TEST_F(BltTest, ColourFill) {
     ASSERT_EQ(Fill(primary, RECT{5, 5, 7, 6}, kGreen), DD_OK);
     EXPECT_EQ(ScreenPixel(6, 5), kGreen);

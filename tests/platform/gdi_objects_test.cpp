@@ -132,6 +132,13 @@ TEST(GdiGetObject, DescribesABitmap) {
     EXPECT_EQ(GetObjectA(dc, sizeof info, &info), 0);  // a DC is no GDI object
     DeleteObject(bitmap);
     EXPECT_EQ(GetObjectA(bitmap, sizeof info, &info), 0);
+
+    // A desktop-wide bitmap's rows lie a page apart in memory; its width in
+    // bytes is still its pixels'.
+    HBITMAP wide = CreateCompatibleBitmap(dc, 1920, 300);
+    ASSERT_EQ(GetObjectA(wide, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidthBytes, 1920 * 4);
+    DeleteObject(wide);
     DeleteDC(dc);
 }
 

@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_presenter.h"
 
 #include "core/region.h"
+#include "host/sdl/x_shared_screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -113,6 +114,9 @@ const uint32_t* ScreenRow(const PixelView& screen, const RECT& windowRect, int y
 // then holds the only other copy of the picture. When the surface is
 // replaced (the window changed size, as a switch to or from full screen
 // does), the picture is taken back from the old one first.
+//
+// Unscaled in a window on X11, the X server reads the window's part of the
+// virtual screen itself (x_shared_screen.h): no copy here, and no surface.
 class SurfacePresenter : public SdlPresenter {
 public:
     SurfacePresenter(SDL_Window* window, const PictureLayout& layout) : window_(window), layout_(layout) {}
@@ -123,14 +127,27 @@ public:
             width_ = width;
             height_ = height;
             whole_ = true;
+            direct_ = false;
         }
         saved_.clear();  // the screen is the picture now
         RECT part = WindowPart(windowRect, changed);
+        if (PutShared(screen, windowRect, part)) return true;
         if (RectEmpty(part) && !whole_) return true;
         return Draw(part, [&](int y) { return ScreenRow(screen, windowRect, y, &converted_); });
     }
 
     void Refresh() override {
+        if (Unscaled()) {
+            if (!shared_) shared_ = std::make_unique<XSharedScreen>(window_);
+            if (direct_) {
+                shared_->Put(directRect_, 0, 0);
+                return;
+            }
+            // Nothing shown yet: black until the first frame, as below.
+            int width = 0, height = 0;
+            SDL_GetWindowSize(window_, &width, &height);
+            if (!surface_ && saved_.empty() && shared_->Clear(width, height)) return;
+        }
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
         if (!whole_ && surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_) {
@@ -153,9 +170,45 @@ public:
     }
 
 private:
-    // Takes the picture back from the surface, as the current layout put it there.
+    bool Unscaled() const { return !layout_.fit && layout_.scale == 1; }
+
+    // Has the X server show `part` (window coordinates) from the screen, or
+    // the whole window when it last showed something else. False when it
+    // cannot: the surface then takes over.
+    bool PutShared(const PixelView& screen, const RECT& windowRect, const RECT& part) {
+        // The server reads only within the screen.
+        if (!Unscaled() || !EqualRects(RectIntersect(windowRect, screen.Bounds()), windowRect)) return false;
+        if (!shared_) shared_ = std::make_unique<XSharedScreen>(window_);
+        if (!shared_->Attach(screen)) return false;
+        const bool whole = !direct_ || !EqualRects(windowRect, directRect_);
+        const RECT shown = whole ? RECT{0, 0, width_, height_} : part;
+        if (!RectEmpty(shown) &&
+            !shared_->Put(RectOffset(shown, windowRect.left, windowRect.top), shown.left, shown.top)) {
+            direct_ = false;
+            return false;
+        }
+        direct_ = true;
+        directRect_ = windowRect;
+        whole_ = true;  // the surface, if used again, no longer holds the picture
+        return true;
+    }
+
+    static bool EqualRects(const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+
+    // Takes the picture back from where the current layout put it.
     void Save() {
         saved_.clear();
+        if (direct_) {
+            direct_ = false;
+            saved_.resize(static_cast<size_t>(width_) * height_);
+            for (int y = 0; y < height_; ++y) {
+                const uint32_t* row = shared_->Row(directRect_.top + y) + directRect_.left;
+                std::copy(row, row + width_, saved_.data() + static_cast<size_t>(y) * width_);
+            }
+            return;
+        }
         SDL_Surface* surface = surface_;
         if (!surface || width_ <= 0 || height_ <= 0 || surface != SDL_GetWindowSurface(window_)) return;
         if (surface->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return;
@@ -201,46 +254,80 @@ private:
         RECT target{at.x + part.left * at.scale, at.y + part.top * at.scale, at.x + part.right * at.scale,
                     at.y + part.bottom * at.scale};
         target = RectIntersect(target, RECT{0, 0, surface->w, surface->h});
-        if (!RectEmpty(target) && !Scale(surface, at, target, source)) return false;
+        RECT drawn{};
+        if (!RectEmpty(target) && !Scale(surface, at, target, source, !whole, &drawn)) return false;
         if (whole) return SDL_UpdateWindowSurface(window_) == 0;
-        if (RectEmpty(target)) return true;
-        SDL_Rect area{target.left, target.top, target.right - target.left, target.bottom - target.top};
+        if (RectEmpty(drawn)) return true;
+        SDL_Rect area{drawn.left, drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top};
         return SDL_UpdateWindowSurfaceRects(window_, &area, 1) == 0;
     }
 
     // Fills `target` (surface coordinates) from the picture placed at `at`.
     // Straight into the surface when it is XRGB, as X servers' usually is;
-    // through SDL's converter a row at a time otherwise.
+    // through SDL's converter a row at a time otherwise. With `keep`, the
+    // surface holds the last frame: scaled up, each row is written only
+    // from its first to its last changed pixel, found by reading one surface
+    // pixel per picture pixel (a frame redrawn whole by the game often
+    // changes only where something moved). `drawn` gets what was written.
     template <typename Source>
-    bool Scale(SDL_Surface* surface, const Placement& at, const RECT& target, const Source& source) {
-        const int width = target.right - target.left;
+    bool Scale(SDL_Surface* surface, const Placement& at, const RECT& target, const Source& source, bool keep,
+               RECT* drawn) {
         const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                             surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-        if (!direct) row_.resize(static_cast<size_t>(width));
+        const bool compare = keep && direct && at.scale > 1;
+        if (!direct) row_.resize(static_cast<size_t>(target.right - target.left));
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         uint8_t* base = static_cast<uint8_t*>(surface->pixels);
         const int bytes = surface->format->BytesPerPixel;
         int lastSource = -1;
         uint8_t* lastRow = nullptr;
+        int left = target.left, right = target.right;  // of the last source row's span
+        *drawn = RECT{};
         bool ok = true;
         for (int y = target.top; y < target.bottom && ok; ++y) {
-            uint8_t* out = base + static_cast<ptrdiff_t>(y) * surface->pitch + target.left * bytes;
+            uint8_t* out = base + static_cast<ptrdiff_t>(y) * surface->pitch;
             const int sy = (y - at.y) / at.scale;
-            if (sy == lastSource) {
-                std::memcpy(out, lastRow, static_cast<size_t>(width) * bytes);
-                continue;
+            if (sy != lastSource) {
+                const uint32_t* from = source(sy);
+                left = target.left;
+                right = target.right;
+                if (compare) ChangedSpan(from, reinterpret_cast<const uint32_t*>(out), at, &left, &right);
+                if (left < right) {
+                    uint32_t* row = direct ? reinterpret_cast<uint32_t*>(out) + left : row_.data();
+                    ScaleRow(from, left - at.x, right - left, at.scale, row);
+                    if (!direct) {
+                        ok = SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_RGB888, row, (right - left) * 4,
+                                               surface->format->format, out + left * bytes, surface->pitch) == 0;
+                    }
+                }
+                lastSource = sy;
+                lastRow = out;
+            } else if (left < right) {
+                std::memcpy(out + left * bytes, lastRow + left * bytes, static_cast<size_t>(right - left) * bytes);
             }
-            uint32_t* row = direct ? reinterpret_cast<uint32_t*>(out) : row_.data();
-            ScaleRow(source(sy), target.left - at.x, width, at.scale, row);
-            if (!direct) {
-                ok = SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, row, width * 4, surface->format->format,
-                                       out, surface->pitch) == 0;
-            }
-            lastSource = sy;
-            lastRow = out;
+            if (left < right) *drawn = RectUnion(*drawn, RECT{left, y, right, y + 1});
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         return ok;
+    }
+
+    // Narrows [*left, *right) (surface columns) to the pixels of picture row
+    // `from` that differ from what `shown` (the surface's row) holds; empty
+    // when none do.
+    static void ChangedSpan(const uint32_t* from, const uint32_t* shown, const Placement& at, int* left, int* right) {
+        const int first = (*left - at.x) / at.scale, last = (*right - 1 - at.x) / at.scale;
+        // One surface pixel of each picture pixel, inside the span.
+        auto shownAt = [&](int x) { return shown[std::clamp(at.x + x * at.scale, *left, *right - 1)]; };
+        int a = first;
+        while (a <= last && shownAt(a) == from[a]) ++a;
+        if (a > last) {
+            *right = *left;
+            return;
+        }
+        int b = last;
+        while (shownAt(b) == from[b]) --b;
+        *left = std::max(*left, at.x + a * at.scale);
+        *right = std::min(*right, at.x + (b + 1) * at.scale);
     }
 
     SDL_Window* window_;
@@ -249,6 +336,9 @@ private:
     SDL_Surface* surface_ = nullptr;
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
     bool whole_ = true;
+    std::unique_ptr<XSharedScreen> shared_;  // made on the first unscaled frame
+    bool direct_ = false;  // the window shows what the X server last read from the screen
+    RECT directRect_{};  // where, on the screen
     std::vector<uint32_t> saved_;  // the picture between a change of layout and the next frame
     std::vector<uint32_t> converted_, row_;
 };
