@@ -1,12 +1,13 @@
 #include "core/pixels.h"
 
+#include "core/shared_memory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
 #include <sys/mman.h>
-#include <sys/shm.h>
 
 namespace plat {
 
@@ -87,7 +88,7 @@ PixelStorage::PixelStorage(PixelFormat format, int width, int height, Sharing sh
 
 void PixelStorage::Free::operator()(uint8_t* p) const {
     if (segment) {
-        shmdt(p);
+        DetachSharedBlock(p);
     } else if (mappedBytes) {
         munmap(p, mappedBytes);
     } else {
@@ -111,15 +112,10 @@ std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::Allocate(size_t bytes
 }
 
 std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::AllocateSegment(size_t bytes, int* id) {
-    const int segment = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (segment < 0) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0, false});
-    void* block = shmat(segment, nullptr, 0);
-    // Linux lets others attach a segment marked for removal until the last
-    // user detaches; marked now, it cannot outlive the program.
-    shmctl(segment, IPC_RMID, nullptr);
-    if (block == reinterpret_cast<void*>(-1)) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0, false});
-    *id = segment;
-    return std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(block), Free{bytes, true});
+    const SharedBlock block = AttachSharedBlock(bytes);
+    if (!block.bits) return std::unique_ptr<uint8_t, Free>(nullptr, Free{0, false});
+    *id = block.id;
+    return std::unique_ptr<uint8_t, Free>(block.bits, Free{bytes, true});
 }
 
 PixelView PixelStorage::View(const ColorTable* colors) const {

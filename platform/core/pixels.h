@@ -81,7 +81,7 @@ public:
 private:
     struct Free {
         size_t mappedBytes;  // 0: from calloc
-        bool segment;  // from shmat
+        bool segment;  // from AttachSharedBlock
         void operator()(uint8_t* p) const;
     };
     PixelFormat format_ = PixelFormat::Xrgb8888;
