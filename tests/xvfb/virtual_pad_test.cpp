@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -160,60 +161,70 @@ private:
     xvfb::XSession& x_;
 };
 
-TEST(VirtualPad, PlaysTheMenuAndTheGame) {
-    CaptureReferences();
-    xvfb::XSession x;
-    std::string error;
-    ASSERT_TRUE(x.Start(1920, 1080, &error)) << error;
-    setenv("DISPLAY", x.DisplayName().c_str(), 1);
-    setenv("CORVANEL_VIDEO", "sdl", 1);
-    setenv("CORVANEL_SCALE", "1", 1);
-    ASSERT_EQ(chdir(CORVANEL_RUN_DIR), 0);
-    ASSERT_TRUE(plat::host::StartHost());
+// The program on this thread, on the real-window backend of a private X
+// server, and a player on another.
+class InProcessGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CaptureReferences();
+        std::string error;
+        ASSERT_TRUE(x_.Start(1920, 1080, &error)) << error;
+        setenv("DISPLAY", x_.DisplayName().c_str(), 1);
+        setenv("CORVANEL_VIDEO", "sdl", 1);
+        ASSERT_EQ(chdir(CORVANEL_RUN_DIR), 0);
+    }
 
-    std::thread player([&] {
-        PadPlayer(x).Play();
+    // Starts the host and the program, plays, and gives the program's exit status.
+    int Run(const std::function<void()>& play) {
+        if (!plat::host::StartHost()) {
+            ADD_FAILURE() << "the host did not start";
+            return -1;
+        }
+        std::thread player(play);
+        const int status = g_app.Run(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
+        player.join();
+        return status;
+    }
+
+    xvfb::XSession x_;
+};
+
+class VirtualPad : public InProcessGame {};
+class PlayerOptions : public InProcessGame {};
+
+TEST_F(VirtualPad, PlaysTheMenuAndTheGame) {
+    setenv("CORVANEL_SCALE", "1", 1);
+    const int status = Run([&] {
+        PadPlayer(x_).Play();
         // Whatever happened, the program must end: Alt+F4 closes it.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        x.AltTap(XK_F4);
+        x_.AltTap(XK_F4);
     });
-    const int status = g_app.Run(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-    player.join();
     EXPECT_EQ(status, 0);
 }
 
 // The player chose full screen and a window scale of 1 (the largest that
 // fits would be 2): the game starts in full screen, and F11 takes it to a
 // window at scale 1, which the options then say.
-TEST(PlayerOptions, FullScreenFromTheStartAndTheChosenWindowScale) {
-    CaptureReferences();
-    xvfb::XSession x;
-    std::string error;
-    ASSERT_TRUE(x.Start(1920, 1080, &error)) << error;
-    setenv("DISPLAY", x.DisplayName().c_str(), 1);
-    setenv("CORVANEL_VIDEO", "sdl", 1);
+TEST_F(PlayerOptions, FullScreenFromTheStartAndTheChosenWindowScale) {
     unsetenv("CORVANEL_SCALE");
-    ASSERT_EQ(chdir(CORVANEL_RUN_DIR), 0);
     plat::host::PlayerOptions options;
     options.fullscreen = true;
     options.windowScale = 1;
     plat::host::SetPlayerOptions(options);
     std::vector<bool> reported;
     plat::host::SetPlayerOptionsListener([&](const plat::host::PlayerOptions& now) { reported.push_back(now.fullscreen); });
-    ASSERT_TRUE(plat::host::StartHost());
 
-    std::thread player([&] {
-        PadPlayer watcher(x);
+    const int status = Run([&] {
+        PadPlayer watcher(x_);
         const RgbImage title = Load("pad-title-0.png");
         EXPECT_TRUE(watcher.Shows(Centred(title, 2, 1920, 1080))) << "full screen from the start";
-        x.MovePointer(960, 540);
-        x.Tap(XK_F11);
+        x_.MovePointer(960, 540);
+        x_.Tap(XK_F11);
         EXPECT_TRUE(watcher.Shows(title)) << "a window at the chosen scale";
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        x.AltTap(XK_F4);
+        x_.AltTap(XK_F4);
     });
-    const int status = g_app.Run(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-    player.join();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(reported, std::vector<bool>{false}) << "the switch to a window is the player's new choice";
 }
