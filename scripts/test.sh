@@ -33,8 +33,8 @@ stage() {
 sanitizer_suite() {
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
-  # The preset's LeakSanitizer suppressions cover the one system library
-  # (libdbus, loaded by SDL) that never frees what it takes.
+  # The preset's LeakSanitizer suppressions cover what system libraries keep
+  # for good: libdbus (loaded by SDL), and SDL's first virtual joystick.
   ctest --preset asan -j "$jobs"
 }
 
