@@ -118,8 +118,12 @@ std::unique_ptr<uint8_t, PixelStorage::Free> PixelStorage::AllocateSegment(size_
     return std::unique_ptr<uint8_t, Free>(block.bits, Free{bytes, true});
 }
 
+void PixelStorage::TrackWrites() {
+    if (bits_ && !history_) history_ = std::make_unique<WriteHistory>();
+}
+
 PixelView PixelStorage::View(const ColorTable* colors) const {
-    return PixelView{format_, width_, height_, pitch_, bits_.get(), colors, sharedId_};
+    return PixelView{format_, width_, height_, pitch_, bits_.get(), colors, sharedId_, history_.get()};
 }
 
 uint32_t EncodeColor(const PixelView& view, COLORREF color) {
@@ -147,13 +151,26 @@ uint32_t ReadPixel(const PixelView& view, int x, int y) {
     return p;
 }
 
-void WritePixel(const PixelView& view, int x, int y, uint32_t pixel) {
+namespace {
+
+void PutPixel(const PixelView& view, int x, int y, uint32_t pixel) {
     uint8_t* row = view.Row(y);
     if (view.format == PixelFormat::Indexed8) {
         row[x] = static_cast<uint8_t>(pixel);
     } else {
         std::memcpy(row + 4 * x, &pixel, 4);
     }
+}
+
+void Unrepeatable(const PixelView& view) {
+    if (view.history) view.history->Unrepeatable();
+}
+
+}  // namespace
+
+void WritePixel(const PixelView& view, int x, int y, uint32_t pixel) {
+    PutPixel(view, x, y, pixel);
+    Unrepeatable(view);
 }
 
 namespace {
@@ -182,10 +199,11 @@ void FillRows32(uint8_t* bits, ptrdiff_t pitch, int width, int height, uint32_t 
 
 }  // namespace
 
-void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel) {
+namespace {
+
+void FillRect(const PixelView& dst, const RECT& rect, uint32_t pixel) {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return;
     if (dst.format == PixelFormat::Indexed8) {
         for (int y = rect.top; y < rect.bottom; ++y) {
             std::memset(dst.Row(y) + rect.left, static_cast<int>(pixel & 0xFF), width);
@@ -193,6 +211,14 @@ void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel) {
         return;
     }
     FillRows32(dst.Row(rect.top) + rect.left * 4, dst.pitch, width, height, pixel);
+}
+
+}  // namespace
+
+void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    FillRect(dst, rect, pixel);
+    if (dst.history) dst.history->Filled(rect, pixel);
 }
 
 namespace {
@@ -217,14 +243,20 @@ void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, cons
         for (int y = 0; y < height; ++y) {
             std::memmove(dst.Row(dy + y) + dx * bpp, src.Row(srcRect.top + y) + srcRect.left * bpp, rowBytes);
         }
+        if (dst.history) {
+            dst.history->Copied(RECT{dx, dy, dx + width, dy + height}, src.history,
+                                POINT{srcRect.left, srcRect.top});
+        }
         return;
     }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             COLORREF c = DecodePixel(src, ReadPixel(src, srcRect.left + x, srcRect.top + y));
-            WritePixel(dst, dx + x, dy + y, EncodeColor(dst, c));
+            PutPixel(dst, dx + x, dy + y, EncodeColor(dst, c));
         }
     }
+    // The result depends on the palettes too.
+    Unrepeatable(dst);
 }
 
 namespace {
@@ -303,6 +335,10 @@ void CopyPixelsKeyed(const PixelView& dst, int dx, int dy, const PixelView& src,
                    static_cast<uint8_t>(std::min<uint32_t>(keyHigh, 255)));
     } else {
         KeyedRows32(d, dst.pitch, s, src.pitch, width, height, keyLow, keyHigh);
+    }
+    if (dst.history) {
+        dst.history->Copied(RECT{dx, dy, dx + width, dy + height}, src.history, POINT{srcRect.left, srcRect.top},
+                            std::make_pair(keyLow, keyHigh));
     }
 }
 

@@ -7,6 +7,8 @@
 // see how pixels are stored.
 #pragma once
 
+#include "core/write_history.h"
+
 #include <wingdi.h>
 
 #include <array>
@@ -51,6 +53,7 @@ struct PixelView {
     uint8_t* bits = nullptr;
     const ColorTable* colors = nullptr;  // for Indexed8
     int sharedId = -1;  // the System V segment holding the pixels, if any
+    WriteHistory* history = nullptr;  // told of every write, when the pixels are tracked
 
     RECT Bounds() const { return RECT{0, 0, width, height}; }
     uint8_t* Row(int y) const { return bits + pitch * y; }
@@ -71,6 +74,9 @@ public:
     PixelStorage& operator=(PixelStorage&&) noexcept = default;
 
     bool Valid() const { return bits_ != nullptr; }
+    // From now on the loops below report every write through this storage's
+    // views. Only for pixels nothing writes through a raw pointer.
+    void TrackWrites();
     PixelView View(const ColorTable* colors) const;
     PixelFormat Format() const { return format_; }
     int Width() const { return width_; }
@@ -90,6 +96,7 @@ private:
     ptrdiff_t pitch_ = 0;
     int sharedId_ = -1;
     std::unique_ptr<uint8_t, Free> bits_;
+    std::unique_ptr<WriteHistory> history_;
 
     static std::unique_ptr<uint8_t, Free> Allocate(size_t bytes);
     static std::unique_ptr<uint8_t, Free> AllocateSegment(size_t bytes, int* id);
@@ -104,7 +111,8 @@ COLORREF DecodePixel(const PixelView& view, uint32_t pixel);
 uint32_t ReadPixel(const PixelView& view, int x, int y);
 void WritePixel(const PixelView& view, int x, int y, uint32_t pixel);
 
-// The loops below take rectangles already clipped to every view involved.
+// The loops below take rectangles already clipped to every view involved,
+// and report what they write to a tracked view.
 void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel);
 // Copies src's rectangle to (dx, dy) of dst, converting when the formats or
 // palettes differ (nearest palette entry into an indexed view).

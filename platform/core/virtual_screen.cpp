@@ -29,6 +29,8 @@ bool VirtualScreen::SetMode(int width, int height, int bitsPerPixel) {
     // In a shared segment, so a host on an X display can show it without a copy.
     PixelStorage storage(format, width, height, PixelStorage::Sharing::Segment);
     if (!storage.Valid()) return false;
+    // Tracked, so a frame copied to the screen again moves only what changed.
+    storage.TrackWrites();
     storage_ = std::move(storage);
     bitsPerPixel_ = bitsPerPixel;
     ResetColors();

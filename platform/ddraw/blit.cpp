@@ -69,6 +69,18 @@ void CopyPieces(const PixelView& dst, const std::vector<RECT>& pieces, const Pix
     for (const RECT& piece : pieces) CopyPiece(dst, piece, copy, toCopy, key);
 }
 
+RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift) {
+    if (pieces.empty()) return RECT{0, 0, 0, 0};
+    if (!src.history || !dst.history) {
+        CopyPieces(dst, pieces, src, shift, std::nullopt);
+        return Bounding(pieces);
+    }
+    const bool changes = !src.history->CopyChangesNothing(*dst.history, pieces, shift);
+    if (changes) CopyPieces(dst, pieces, src, shift, std::nullopt);
+    src.history->RememberCopy(*dst.history, pieces, shift);
+    return changes ? Bounding(pieces) : RECT{0, 0, 0, 0};
+}
+
 void FillPieces(const PixelView& dst, const std::vector<RECT>& pieces, uint32_t pixel) {
     for (const RECT& piece : pieces) FillPixels(dst, piece, pixel);
 }
@@ -76,6 +88,9 @@ void FillPieces(const PixelView& dst, const std::vector<RECT>& pieces, uint32_t 
 void SwapPixels(const PixelView& a, const PixelView& b) {
     const size_t rowBytes = static_cast<size_t>(a.width) * BytesPerPixel(a.format);
     for (int y = 0; y < a.height; ++y) std::swap_ranges(a.Row(y), a.Row(y) + rowBytes, b.Row(y));
+    for (const PixelView* view : {&a, &b}) {
+        if (view->history) view->history->Unrepeatable();
+    }
 }
 
 }  // namespace plat::ddraw

@@ -29,6 +29,11 @@ struct KeyRange {
 // Safe when both are the same pixels and the areas overlap.
 void CopyPieces(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift,
                 const std::optional<KeyRange>& key);
+// As CopyPieces without a key, but not made when it would change nothing:
+// it repeats the last copy from `src`, whose writes since repeat the ones
+// before that copy, onto a `dst` not written since. Returns the bounds of
+// what was written, empty when nothing was.
+RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift);
 void FillPieces(const PixelView& dst, const std::vector<RECT>& pieces, uint32_t pixel);
 // Exchanges the pixels of two views of the same size and format.
 void SwapPixels(const PixelView& a, const PixelView& b);

@@ -29,6 +29,8 @@ HRESULT NewStorage(int width, int height, PixelStorage* storage) {
                          static_cast<size_t>(BytesPerPixel(format));
     if (bytes > kMaxPixelBytes) return DDERR_OUTOFMEMORY;
     *storage = PixelStorage(format, width, height);
+    // Surfaces are written only through the blit loops and device contexts.
+    storage->TrackWrites();
     return storage->Valid() ? DD_OK : DDERR_OUTOFMEMORY;
 }
 

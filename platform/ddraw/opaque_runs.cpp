@@ -53,6 +53,10 @@ void OpaqueRuns::CopyPieces(const PixelView& dst, const std::vector<RECT>& piece
                 std::memcpy(out + (begin - shift.x) * bpp, in + begin * bpp, static_cast<size_t>(end - begin) * bpp);
             }
         }
+        if (dst.history) {
+            dst.history->Copied(piece, src.history, POINT{piece.left + shift.x, piece.top + shift.y},
+                                std::make_pair(key_.low, key_.high));
+        }
     }
 }
 

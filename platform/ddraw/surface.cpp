@@ -125,6 +125,11 @@ HRESULT Surface::Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD
     const OpaqueRuns* runs = key && source != this ? source->pixels_.Runs(source->StoredColors(), *key) : nullptr;
     if (runs) {
         runs->CopyPieces(dest, pieces, from, shift);
+    } else if (!key) {
+        // A frame copied to the screen every tick mostly repeats the last.
+        const RECT changed = CopyPiecesAgain(dest, pieces, from, shift);
+        if (!RectEmpty(changed)) Written({changed});
+        return DD_OK;
     } else {
         CopyPieces(dest, pieces, from, shift, key);
     }
