@@ -149,10 +149,21 @@ public:
         const double playStart = CpuSeconds(child.Pid());
         std::this_thread::sleep_for(std::chrono::seconds(10));
         const double playing = (CpuSeconds(child.Pid()) - playStart) * 10.0;
+        // Walking: every character moves every tick, so every frame differs
+        // from the last. Left and right in turn keep them on the field.
+        const double walkStart = CpuSeconds(child.Pid());
+        for (int second = 0; second < 10; ++second) {
+            const KeySym key = second % 2 ? XK_Left : XK_Right;
+            x_.Press(key);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            x_.Release(key);
+        }
+        const double walking = (CpuSeconds(child.Pid()) - walkStart) * 10.0;
         const double rss = PeakRssMiB(child.Pid());
         child.Kill();
-        std::printf("%-14s start-up median %7.1f ms (%zu runs)  CPU idle %5.2f %%  playing %5.2f %%  peak RSS %5.1f MiB\n",
-                    p.name, Median(startups), startups.size(), idle, playing, rss);
+        std::printf("%-14s start-up median %7.1f ms (%zu runs)  CPU idle %5.2f %%  playing %5.2f %%  walking %5.2f %%  "
+                    "peak RSS %5.1f MiB\n",
+                    p.name, Median(startups), startups.size(), idle, playing, walking, rss);
     }
 
     xvfb::XSession x_;

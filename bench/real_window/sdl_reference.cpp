@@ -58,11 +58,18 @@ int main(int, char**) {
         p.y = next() % 200 + 200;
     }
 
+    // Held arrows walk every character 8 pixels a tick, as in the game.
+    int walk = 0;
     for (SDL_Event e; SDL_WaitEvent(&e);) {
         if (e.type == SDL_QUIT) break;
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) break;
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN) SDL_AddTimer(32, Tick, nullptr);
+        if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) {
+            const int step = e.key.keysym.sym == SDLK_LEFT ? -8 : e.key.keysym.sym == SDLK_RIGHT ? 8 : 0;
+            walk += e.type == SDL_KEYDOWN ? step : -step;
+        }
         if (e.type == SDL_USEREVENT) {
+            for (SDL_Point& p : positions) p.x += walk;
             SDL_Rect area{0, 0, kWidth, kHeight};
             SDL_FillRect(screen, &area, SDL_MapRGB(screen->format, 255, 255, 255));
             for (const SDL_Point& p : positions) {
