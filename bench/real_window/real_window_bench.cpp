@@ -153,7 +153,7 @@ public:
         // from the last. Left and right in turn keep them on the field.
         const double walkStart = CpuSeconds(child.Pid());
         for (int second = 0; second < 10; ++second) {
-            const KeySym key = second % 2 ? XK_Left : XK_Right;
+            const auto key = second % 2 ? XK_Left : XK_Right;
             x_.Press(key);
             std::this_thread::sleep_for(std::chrono::seconds(1));
             x_.Release(key);
