@@ -12,6 +12,23 @@ constexpr int64_t kShortestWorthwhileRun = 8;
 
 bool Keyed(uint32_t pixel, KeyRange key) { return pixel - key.low <= key.high - key.low; }
 
+// Sprite runs are mostly a few dozen pixels: fixed-size copies, which the
+// compiler makes a few vector moves, beat a call to memcpy per run. The last
+// block may overlap the one before it; source and destination never do.
+inline void CopyRun32(uint8_t* out, const uint8_t* in, int pixels) {
+    constexpr int kBlock = 8;
+    if (pixels >= kBlock) {
+        int i = 0;
+        for (; i + kBlock <= pixels; i += kBlock) std::memcpy(out + 4 * i, in + 4 * i, 4 * kBlock);
+        if (i < pixels) std::memcpy(out + 4 * (pixels - kBlock), in + 4 * (pixels - kBlock), 4 * kBlock);
+    } else if (pixels >= 4) {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + 4 * (pixels - 4), in + 4 * (pixels - 4), 16);
+    } else {
+        for (int i = 0; i < pixels; ++i) std::memcpy(out + 4 * i, in + 4 * i, 4);
+    }
+}
+
 }  // namespace
 
 OpaqueRuns::OpaqueRuns(const PixelView& source, KeyRange key) : key_(key) {
@@ -50,7 +67,11 @@ void OpaqueRuns::CopyPieces(const PixelView& dst, const std::vector<RECT>& piece
             for (uint32_t i = rowStart_[sy]; i < rowStart_[sy + 1]; ++i) {
                 const int begin = std::max(runs_[i].begin, from), end = std::min(runs_[i].end, to);
                 if (begin >= end) continue;
-                std::memcpy(out + (begin - shift.x) * bpp, in + begin * bpp, static_cast<size_t>(end - begin) * bpp);
+                if (bpp == 4) {
+                    CopyRun32(out + (begin - shift.x) * 4, in + begin * 4, end - begin);
+                } else {
+                    std::memcpy(out + (begin - shift.x), in + begin, static_cast<size_t>(end - begin));
+                }
             }
         }
         if (dst.history) {
