@@ -149,6 +149,31 @@ TEST_F(BltTest, KeyedBlitOfLongRunsThroughAClipperAtBothStorageDepths) {
     }
 }
 
+// Runs of every length from 1 to 24 pixels, each one pixel further right:
+// the copy of a run must stop at its last pixel, whatever its length.
+TEST_F(BltTest, KeyedBlitOfRunsOfEveryLength) {
+    constexpr int kRows = 24;
+    auto spritePixel = [](int x, int y) -> uint32_t { return x >= y && x <= 2 * y ? 0x100 + 7 * x + y : 0; };
+    IDirectDrawSurface* sprite = OffScreen(2 * kRows, kRows);
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = y; x <= 2 * y; ++x) ASSERT_EQ(Fill(sprite, RECT{x, y, x + 1, y + 1}, spritePixel(x, y)), DD_OK);
+    }
+    DDCOLORKEY key{0, 0};
+    ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 100, 40}, kBlue), DD_OK);
+    RECT to{3, 2, 3 + 2 * kRows, 2 + kRows};
+    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            uint32_t expected = kBlue;
+            if (x >= to.left && x < to.right && y >= to.top && y < to.bottom) {
+                if (uint32_t p = spritePixel(x - to.left, y - to.top)) expected = p;
+            }
+            ASSERT_EQ(ScreenPixel(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
 // A keyed blit after any write to its source draws what was written: here a
 // pixel of the key made opaque, or the key changed.
 TEST_F(BltTest, KeyedBlitsSeeEveryWriteToTheirSource) {
