@@ -1,5 +1,6 @@
 #include "core/write_history.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace plat {
@@ -77,13 +78,30 @@ void WriteHistory::Unrepeatable() {
     since_.clear();
 }
 
-bool WriteHistory::CopyChangesNothing(const WriteHistory& dst, const std::vector<RECT>& pieces, POINT shift) const {
+bool WriteHistory::RepeatsLastCopy(const WriteHistory& dst, const std::vector<RECT>& pieces, POINT shift,
+                                   RECT* changed) const {
     if (!copy_.valid || copy_.dstId != dst.id_ || copy_.dstWrites != dst.writes_ || copy_.shift.x != shift.x ||
         copy_.shift.y != shift.y || !SamePieces(copy_.pieces, pieces)) {
         return false;
     }
+    *changed = RECT{0, 0, 0, 0};
     if (writes_ == writesAtCopy_) return true;
-    return sinceRepeatable_ && beforeRepeatable_ && since_ == before_;
+    if (!sinceRepeatable_ || !beforeRepeatable_) return false;
+    size_t same = 0;
+    while (same < since_.size() && same < before_.size() && since_[same] == before_[same]) ++same;
+    bool any = false;
+    for (const std::vector<Write>* list : {&since_, &before_}) {
+        for (size_t i = same; i < list->size(); ++i) {
+            const RECT& r = (*list)[i].rect;
+            *changed = any ? RECT{std::min(changed->left, r.left), std::min(changed->top, r.top),
+                                  std::max(changed->right, r.right), std::max(changed->bottom, r.bottom)}
+                           : r;
+            any = true;
+        }
+    }
+    *changed = RECT{changed->left - shift.x, changed->top - shift.y, changed->right - shift.x,
+                    changed->bottom - shift.y};
+    return true;
 }
 
 void WriteHistory::RememberCopy(const WriteHistory& dst, const std::vector<RECT>& pieces, POINT shift) {

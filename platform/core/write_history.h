@@ -37,10 +37,13 @@ public:
     // Changes whenever the pixels may have changed.
     uint64_t Writes() const { return writes_; }
 
-    // True when copying `pieces` (destination coordinates, the source lying
-    // `shift` from them) from these pixels to `dst` would change nothing,
-    // as it repeats the last copy from here over what that copy wrote.
-    bool CopyChangesNothing(const WriteHistory& dst, const std::vector<RECT>& pieces, POINT shift) const;
+    // When copying `pieces` (destination coordinates, the source lying
+    // `shift` from them) from these pixels to `dst` repeats the last copy from
+    // here onto a `dst` not written since, true, and `changed` is the part of
+    // the destination the copy may change (empty when none). Of two lists of
+    // writes that begin alike, only where the rest of either wrote can differ.
+    bool RepeatsLastCopy(const WriteHistory& dst, const std::vector<RECT>& pieces, POINT shift,
+                         RECT* changed) const;
     // The copy is done (or found to change nothing) and `dst` reported its writes.
     void RememberCopy(const WriteHistory& dst, const std::vector<RECT>& pieces, POINT shift);
 

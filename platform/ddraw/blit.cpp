@@ -75,10 +75,19 @@ RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, cons
         CopyPieces(dst, pieces, src, shift, std::nullopt);
         return Bounding(pieces);
     }
-    const bool changes = !src.history->CopyChangesNothing(*dst.history, pieces, shift);
-    if (changes) CopyPieces(dst, pieces, src, shift, std::nullopt);
+    RECT changed{};
+    std::vector<RECT> moved;
+    if (src.history->RepeatsLastCopy(*dst.history, pieces, shift, &changed)) {
+        for (const RECT& piece : pieces) {
+            const RECT part = RectIntersect(piece, changed);
+            if (!RectEmpty(part)) moved.push_back(part);
+        }
+    } else {
+        moved = pieces;
+    }
+    CopyPieces(dst, moved, src, shift, std::nullopt);
     src.history->RememberCopy(*dst.history, pieces, shift);
-    return changes ? Bounding(pieces) : RECT{0, 0, 0, 0};
+    return moved.empty() ? RECT{0, 0, 0, 0} : Bounding(moved);
 }
 
 void FillPieces(const PixelView& dst, const std::vector<RECT>& pieces, uint32_t pixel) {

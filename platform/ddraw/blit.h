@@ -29,10 +29,9 @@ struct KeyRange {
 // Safe when both are the same pixels and the areas overlap.
 void CopyPieces(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift,
                 const std::optional<KeyRange>& key);
-// As CopyPieces without a key, but not made when it would change nothing:
-// it repeats the last copy from `src`, whose writes since repeat the ones
-// before that copy, onto a `dst` not written since. Returns the bounds of
-// what was written, empty when nothing was.
+// As CopyPieces without a key, but when it repeats the last copy from `src`
+// onto a `dst` not written since, only what `src`'s writes since then can
+// have changed is moved. Returns the bounds of what was written.
 RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift);
 void FillPieces(const PixelView& dst, const std::vector<RECT>& pieces, uint32_t pixel);
 // Exchanges the pixels of two views of the same size and format.

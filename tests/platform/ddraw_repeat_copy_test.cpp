@@ -64,7 +64,8 @@ public:
         if (lateWrite) std::exchange(lateWrite, nullptr)();
         plat::VirtualScreen::Get().TakeDirty();
         EXPECT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
-        return !plat::RectEmpty(plat::VirtualScreen::Get().TakeDirty());
+        copied = plat::VirtualScreen::Get().TakeDirty();
+        return !plat::RectEmpty(copied);
     }
 
     // Where the window's pixels on the screen differ from the back buffer's.
@@ -94,6 +95,7 @@ public:
     HWND otherWindow = nullptr;  // beside the first, drawn on by no one
     HWND checked = nullptr;  // where Mismatch looks, when not the window drawn in
     int spriteX = 4;
+    RECT copied{};  // what the last frame's copy wrote on the screen
     // Written on the back buffer once, after the drawing and before the copy.
     std::function<void()> lateWrite;
 };
@@ -104,6 +106,20 @@ TEST_F(RepeatCopyTest, TheSameFrameAgainLeavesTheScreenAlone) {
     EXPECT_EQ(Mismatch(), "");
     EXPECT_EQ(ScreenPixel(kWindow.left + 4 + 2, kWindow.top + 10), kRed);
     EXPECT_EQ(ScreenPixel(kWindow.left + 4, kWindow.top + 10), kWhite);
+}
+
+TEST_F(RepeatCopyTest, MovedSpritesCopyOnlyWhatTheyAndLaterWritesCover) {
+    Frame();
+    Frame();
+    spriteX = 6;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(Mismatch(), "");
+    // From the first sprite on, every write may differ: the sprites cover
+    // rows 10 to 26 of the window, the spot drawn after them 30 to 34. The
+    // field's clearing above and below is the same and not copied.
+    EXPECT_EQ(copied.top, kWindow.top + 10);
+    EXPECT_EQ(copied.bottom, kWindow.top + 34);
+    EXPECT_EQ(copied.left, kWindow.left + 4);
 }
 
 // Any other write between two frames, on either side, reaches the screen.
