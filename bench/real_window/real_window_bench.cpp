@@ -194,18 +194,27 @@ void FullScreenPlaying(const char* present) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     };
+    // The black border left of the centred picture (scaled by 4: 2560 x 1920).
+    const auto fullScreen = [&x] {
+        RgbImage border;
+        bool black = x.Capture(100, 1000, 8, 8, &border);
+        for (int y = 0; black && y < 8; ++y) {
+            for (int xx = 0; xx < 8; ++xx) black = black && border.At(xx, y) == 0;
+        }
+        return black;
+    };
     serve(2000);
     x.MovePointer(100, 100);
-    x.AltTap(XK_Return);
-    serve(1000);
+    // A key typed before the window has the focus is lost: ask again, a few times.
+    bool black = false;
+    for (int attempt = 0; attempt < 3 && !black; ++attempt) {
+        x.AltTap(XK_Return);
+        serve(1500);
+        black = fullScreen();
+    }
     x.Tap(XK_Return);
     serve(1000);
-    // The black border left of the centred picture (scaled by 4: 2560 x 1920).
-    RgbImage border;
-    bool black = x.Capture(100, 1000, 8, 8, &border);
-    for (int y = 0; black && y < 8; ++y) {
-        for (int xx = 0; xx < 8; ++xx) black = black && border.At(xx, y) == 0;
-    }
+    black = black && fullScreen();
     const double start = CpuSeconds(child.Pid());
     serve(10000);
     const double playing = (CpuSeconds(child.Pid()) - start) * 10.0;
