@@ -1,7 +1,7 @@
 // Parsing of input scripts.
 #include "host/input_script.h"
 
-#include "core/text_lines.h"
+#include "core/text_file.h"
 #include "host/key_names.h"
 
 #include <windows.h>
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace plat::host {
@@ -125,18 +124,12 @@ bool ParseInputScript(const std::string& text, const std::string& source, std::v
 }
 
 bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* error) {
-    // Plain stdio rather than a stream, for the reason in core/text_lines.h.
-    // Not only regular files: a replay may come through a pipe.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    // A directory reads as an empty script.
+    std::string text;
+    if (!ReadTextFile(path, &text)) {
         *error = path + ": cannot read (" + std::strerror(errno) + ")";
         return false;
     }
-    // A read error only ends the text: a directory reads as an empty script.
-    std::string text;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
-    std::fclose(file);
     return ParseInputScript(text, path, events, error);
 }
 

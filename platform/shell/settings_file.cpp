@@ -1,6 +1,6 @@
 #include "shell/settings_file.h"
 
-#include "core/text_lines.h"
+#include "core/text_file.h"
 #include "shell/command_line.h"
 
 #include <fcntl.h>

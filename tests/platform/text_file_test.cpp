@@ -1,6 +1,7 @@
-// The line splitter the settings file and input scripts share: the lines
-// std::getline would give, so that line numbers and saved files stay as they were.
-#include "core/text_lines.h"
+// The line splitter the settings file, input scripts and user-dirs.dirs
+// share: the lines std::getline would give, so that line numbers and saved
+// files stay as they were.
+#include "core/text_file.h"
 
 #include <gtest/gtest.h>
 
