@@ -1,6 +1,7 @@
 // Parsing of input scripts.
 #include "host/input_script.h"
 
+#include "core/text_file.h"
 #include "host/key_names.h"
 
 #include <windows.h>
@@ -9,8 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace plat::host {
 namespace {
@@ -104,11 +103,10 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
 bool ParseInputScript(const std::string& text, const std::string& source, std::vector<ScriptEvent>* events,
                       std::string* error) {
     std::vector<ScriptEvent> parsed;
-    std::istringstream lines(text);
-    std::string line;
+    const std::vector<std::string_view> lines = SplitLines(text);
     uint64_t previousTime = 0;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        const std::string_view content = Trim(line);
+    for (size_t number = 1; number <= lines.size(); ++number) {
+        const std::string_view content = Trim(lines[number - 1]);
         if (content.empty() || content.front() == '#') continue;
         std::string reason;
         uint64_t time = 0;
@@ -126,18 +124,13 @@ bool ParseInputScript(const std::string& text, const std::string& source, std::v
 }
 
 bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A directory reads as an empty script.
+    std::string text;
+    if (!ReadTextFile(path, &text)) {
         *error = path + ": cannot read (" + std::strerror(errno) + ")";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        *error = path + ": cannot read";
-        return false;
-    }
-    return ParseInputScript(text.str(), path, events, error);
+    return ParseInputScript(text, path, events, error);
 }
 
 }  // namespace plat::host

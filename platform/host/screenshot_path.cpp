@@ -1,8 +1,9 @@
 #include "host/screenshot_path.h"
 
+#include "core/text_file.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace plat::host {
 namespace {
@@ -27,9 +28,11 @@ std::string PicturesFromUserDirs() {
         if (home.empty()) return "";
         config = home + "/.config";
     }
-    std::ifstream file(config + "/user-dirs.dirs");
+    std::string text;
+    if (!ReadTextFile(config + "/user-dirs.dirs", &text)) return "";
     const std::string key = "XDG_PICTURES_DIR=";
-    for (std::string line; std::getline(file, line);) {
+    for (const std::string_view view : SplitLines(text)) {
+        const std::string line(view);
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
         std::string value = line.substr(start + key.size());

@@ -1,5 +1,6 @@
 #include "shell/settings_file.h"
 
+#include "core/text_file.h"
 #include "shell/command_line.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 
 namespace plat::shell {
 namespace {
@@ -164,10 +164,9 @@ void SettingsFile::Load(std::vector<std::string>* complaints) {
         if (!unreadable.empty()) complaints->push_back(unreadable + "; using the defaults");
         return;
     }
-    std::istringstream lines(text_);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        lines_.push_back(line);
+    for (const std::string_view view : SplitLines(text_)) {
+        const std::string& line = lines_.emplace_back(view);
+        const size_t number = lines_.size();
         const std::string trimmed = Trim(line);
         if (trimmed.empty() || trimmed[0] == '#') continue;
         std::string key, value, problem;
@@ -224,9 +223,8 @@ bool SettingsFile::Save(const Settings& values, std::string* error) {
     if (!WriteAtomically(path_, text, error)) return false;
     text_ = text;
     values_ = values;
-    std::istringstream lines(text_);
     lines_.clear();
-    for (std::string line; std::getline(lines, line);) lines_.push_back(line);
+    for (const std::string_view line : SplitLines(text_)) lines_.emplace_back(line);
     return true;
 }
 

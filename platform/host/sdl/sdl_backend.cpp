@@ -6,6 +6,7 @@
 #include "host/sdl/video_driver.h"
 
 #include <SDL.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <deque>
 #include <map>
 #include <set>
@@ -30,6 +32,46 @@ constexpr int kStickPress = 8000;
 constexpr int kStickRelease = 6000;
 // How often a wait with no deadline looks for controllers plugged in.
 constexpr int kHotplugLookMs = 500;
+
+// Whether a file name starts with `prefix`, for the folder scans below.
+bool NamedLike(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
+
+// Whether udev has marked an input device (character major 13) a joystick,
+// as it does for every game controller, whichever kernel drivers are loaded.
+bool UdevKnowsAJoystick() {
+    DIR* folder = opendir("/run/udev/data");
+    if (!folder) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(folder)) {
+        if (!NamedLike(entry->d_name, "c13:")) continue;
+        const std::string path = std::string("/run/udev/data/") + entry->d_name;
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            char line[256];
+            while (!found && std::fgets(line, sizeof line, file)) found = NamedLike(line, "E:ID_INPUT_JOYSTICK=1");
+            std::fclose(file);
+        }
+        if (found) break;
+    }
+    closedir(folder);
+    return found;
+}
+
+// Whether the machine may have a joystick or game controller: a device of
+// the kernel's joystick driver (/dev/input/jsN), or one udev knows.
+bool JoystickDevicePresent() {
+    if (DIR* folder = opendir("/dev/input")) {
+        bool found = false;
+        while (const dirent* entry = readdir(folder)) {
+            if (NamedLike(entry->d_name, "js")) {
+                found = true;
+                break;
+            }
+        }
+        closedir(folder);
+        if (found) return true;
+    }
+    return UdevKnowsAJoystick();
+}
 
 // The arrow keys, Enter and Escape, as a controller's buttons give them.
 int VirtualKeyFromButton(int button) {
@@ -68,7 +110,7 @@ public:
         windows_.clear();
         for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
         controllers_.clear();
-        if (controllersReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (controllerSupport_ == ControllerSupport::On) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -110,8 +152,8 @@ public:
             std::this_thread::sleep_until(start_ + std::chrono::milliseconds(deadlineMs));
             return false;
         }
-        EnsureControllers();
         for (;;) {
+            LookForControllers();
             if (!pending_.empty()) {
                 *event = pending_.front();
                 pending_.pop_front();
@@ -120,8 +162,9 @@ public:
             SDL_Event e;
             int got;
             if (deadlineMs == kNoDeadline) {
-                // A controller plugged in shows only when SDL looks: now and then.
-                got = SDL_WaitEventTimeout(&e, controllersReady_ ? kHotplugLookMs : -1);
+                // A controller plugged in shows only when SDL, or we before
+                // SDL's support starts, look: now and then.
+                got = SDL_WaitEventTimeout(&e, controllerSupport_ == ControllerSupport::Failed ? -1 : kHotplugLookMs);
             } else {
                 const uint64_t now = NowMs();
                 got = now >= deadlineMs ? SDL_PollEvent(&e)
@@ -203,13 +246,23 @@ private:
         return true;
     }
 
-    // Controllers are a bonus: the keyboard plays without them. Looked for
-    // once the first window is up, so that the search never delays its first
-    // frame (it took a third of the start-up here).
-    void EnsureControllers() {
-        if (controllersTried_ || windows_.empty()) return;
-        controllersTried_ = true;
-        controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    // Controllers are a bonus: the keyboard plays without them. SDL's support
+    // for them (its controller database and drivers, and udev) keeps about
+    // 0.3 MB, so it starts only once a controller may be there: a joystick
+    // device, or SDL's joysticks up already (a virtual pad). Looked for once
+    // the first window is up, so that the search never delays its first frame
+    // (it took a third of the start-up here), then now and then.
+    void LookForControllers() {
+        if (controllerSupport_ != ControllerSupport::Off || windows_.empty()) return;
+        if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) {
+            const uint64_t now = NowMs();
+            if (now < nextDeviceLookMs_) return;
+            nextDeviceLookMs_ = now + kHotplugLookMs;
+            if (!JoystickDevicePresent()) return;
+        }
+        // SDL tells of the controllers already there as if just plugged in.
+        controllerSupport_ =
+            SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 ? ControllerSupport::On : ControllerSupport::Failed;
     }
 
     // CORVANEL_SCALE first (tests), then the player's choice, else the largest that fits.
@@ -447,8 +500,8 @@ private:
     int windowScale_ = 0;  // chosen with the first window shown, then kept
     bool fullscreen_;
     std::map<uintptr_t, HostWindow> windows_;
-    bool controllersTried_ = false;
-    bool controllersReady_ = false;
+    enum class ControllerSupport { Off, On, Failed } controllerSupport_ = ControllerSupport::Off;
+    uint64_t nextDeviceLookMs_ = 0;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     std::map<int64_t, int> held_;  // what each holding key, button or stick direction holds
     std::array<int, 256> holders_{};
