@@ -59,6 +59,12 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(ns) / 1e9;
 }
 
+// The settings a measured program saved, so the next starts as the first did.
+void ForgetSettings() {
+    std::error_code error;
+    if (const char* folder = std::getenv("XDG_CONFIG_HOME")) std::filesystem::remove_all(folder, error);
+}
+
 double PeakRssMiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
@@ -81,6 +87,7 @@ public:
 
     // Starts the program and waits until its title frame is on the screen.
     bool Launch(const Program& p, ChildProcess* child, double* ms) {
+        ForgetSettings();
         std::map<std::string, std::string> env = p.env;
         env["DISPLAY"] = x_.DisplayName();
         RgbImage before;
@@ -174,6 +181,7 @@ public:
 // CPU use playing in full screen on a 3840 x 2160 screen, on the presentation
 // path `present` (null: the default), in percent of one core.
 void FullScreenPlaying(const char* present) {
+    ForgetSettings();
     xvfb::XSession x;
     std::string error;
     if (!x.Start(3840, 2160, &error)) {
@@ -284,7 +292,8 @@ void TimerAccuracy(int seconds) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    // The programs measured inherit this: no player's settings change the figures, and none are written.
+    // The programs measured inherit this: no player's settings change the figures, and none are written
+    // where a player keeps them. Each start forgets what the last one saved (full screen, say).
     setenv("XDG_CONFIG_HOME", (std::filesystem::temp_directory_path() / "corvanel-bench-config").c_str(), 1);
     if (argc > 2 && std::string(argv[2]) == "fullscreen") {
         FullScreenPlaying(nullptr);
