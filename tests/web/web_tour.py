@@ -221,13 +221,20 @@ def full_tour(tour, figures):
         return
     # The play screen, frame after frame: the program's work between its
     # waits (composing, presenting into the canvas) for each picture shown.
+    # A still frame is not presented again, so the characters jump meanwhile
+    # (Up held), which changes every frame.
     measure = "const page = Module.corvanelPage; return [page.busyTotal, page.frameCount, performance.now()];"
+    tour.key(Keys.ARROW_UP, up=False)
     busy, frames, started = tour.driver.execute_script(measure)
     time.sleep(3)
     busy_end, frames_end, ended = tour.driver.execute_script(measure)
+    tour.key(Keys.ARROW_UP, down=False)
     if frames_end > frames:
         figures["play frame work, compose + present (ms)"] = (busy_end - busy) / (frames_end - frames)
         figures["play frames a second"] = (frames_end - frames) * 1000 / (ended - started)
+    time.sleep(JUMP_LASTS)
+    if not tour.at_rest("play", False, keep=False):
+        return
 
     if not hidden_tab(tour, figures):
         return
@@ -302,9 +309,13 @@ def hidden_tab(tour, figures):
         document.addEventListener('visibilitychange', () => window.tourVisibility.push(
             [document.visibilityState, performance.now(), Module.corvanelPage.frameCount]));""")
     switch_tabs(driver, 2)
+    # Jumping, every tick presents a new picture: the presents count the ticks.
+    tour.key(Keys.ARROW_UP, up=False)
     time.sleep(0.5)
     seen, now, count = driver.execute_script(
         "return [window.tourVisibility, performance.now(), Module.corvanelPage.frameCount];")
+    tour.key(Keys.ARROW_UP, down=False)
+    time.sleep(JUMP_LASTS)
     if [state for state, _, _ in seen] != ["hidden", "visible"]:
         tour.failure = "another tab in front did not hide the page and back again: %s" % seen
         return False
@@ -312,6 +323,9 @@ def hidden_tab(tour, figures):
     rate = (count - frames_then) * 1000 / (now - back_at)
     figures["frames a second just after the tab is shown again"] = rate
     # 32 ms ticks make about 31 a second; catching up would make hundreds.
+    if rate < 15:
+        tour.failure = "%.0f frames a second after the tab came back: the game did not go on" % rate
+        return False
     if rate > 45:
         tour.failure = "%.0f frames a second after the tab came back: a burst of catch-up ticks" % rate
         return False
