@@ -233,7 +233,7 @@ def full_tour(tour, figures):
         figures["play frame work, compose + present (ms)"] = (busy_end - busy) / (frames_end - frames)
         figures["play frames a second"] = (frames_end - frames) * 1000 / (ended - started)
     time.sleep(JUMP_LASTS)
-    if not tour.at_rest("play", False, keep=False):
+    if not tour.at_rest("jumps-landed", False, keep=False):
         return
 
     if not hidden_tab(tour, figures):
@@ -413,8 +413,9 @@ def main():
     status, errors = headless_references(ARGS.game, os.path.join(HERE, "tour.txt"), references, run_dir)
     if status != 0:
         failures.append("headless tour ended with status %d: %s" % (status, errors))
-    if os.path.exists(os.path.join(references, "play.png")):
-        shutil.copy(os.path.join(references, "play.png"), os.path.join(references, "play-after-hidden.png"))
+    # The characters jumped before the tab was hidden and landed on the floor, as after the one jump.
+    if os.path.exists(os.path.join(references, "play-landed.png")):
+        shutil.copy(os.path.join(references, "play-landed.png"), os.path.join(references, "play-after-hidden.png"))
 
     damaged = scratch("missing")
     damaged_run = os.path.join(damaged, "run")
