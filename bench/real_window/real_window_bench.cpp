@@ -107,6 +107,7 @@ public:
 
     // Picks a pixel of the title frame that the bare screen does not have.
     bool ChooseProbe(const Program& p) {
+        ForgetSettings();
         RgbImage bare, title;
         x_.Capture(0, 0, 640, 480, &bare);
         ChildProcess child;
