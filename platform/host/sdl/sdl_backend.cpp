@@ -3,10 +3,10 @@
 #include "host/player_options.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_presenter.h"
+#include "host/sdl/joystick_watch.h"
 #include "host/sdl/video_driver.h"
 
 #include <SDL.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <array>
@@ -32,46 +32,6 @@ constexpr int kStickPress = 8000;
 constexpr int kStickRelease = 6000;
 // How often a wait with no deadline looks for controllers plugged in.
 constexpr int kHotplugLookMs = 500;
-
-// Whether a file name starts with `prefix`, for the folder scans below.
-bool NamedLike(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
-
-// Whether udev has marked an input device (character major 13) a joystick,
-// as it does for every game controller, whichever kernel drivers are loaded.
-bool UdevKnowsAJoystick() {
-    DIR* folder = opendir("/run/udev/data");
-    if (!folder) return false;
-    bool found = false;
-    while (const dirent* entry = readdir(folder)) {
-        if (!NamedLike(entry->d_name, "c13:")) continue;
-        const std::string path = std::string("/run/udev/data/") + entry->d_name;
-        if (FILE* file = std::fopen(path.c_str(), "r")) {
-            char line[256];
-            while (!found && std::fgets(line, sizeof line, file)) found = NamedLike(line, "E:ID_INPUT_JOYSTICK=1");
-            std::fclose(file);
-        }
-        if (found) break;
-    }
-    closedir(folder);
-    return found;
-}
-
-// Whether the machine may have a joystick or game controller: a device of
-// the kernel's joystick driver (/dev/input/jsN), or one udev knows.
-bool JoystickDevicePresent() {
-    if (DIR* folder = opendir("/dev/input")) {
-        bool found = false;
-        while (const dirent* entry = readdir(folder)) {
-            if (NamedLike(entry->d_name, "js")) {
-                found = true;
-                break;
-            }
-        }
-        closedir(folder);
-        if (found) return true;
-    }
-    return UdevKnowsAJoystick();
-}
 
 // The arrow keys, Enter and Escape, as a controller's buttons give them.
 int VirtualKeyFromButton(int button) {
@@ -254,12 +214,7 @@ private:
     // (it took a third of the start-up here), then now and then.
     void LookForControllers() {
         if (controllerSupport_ != ControllerSupport::Off || windows_.empty()) return;
-        if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) {
-            const uint64_t now = NowMs();
-            if (now < nextDeviceLookMs_) return;
-            nextDeviceLookMs_ = now + kHotplugLookMs;
-            if (!JoystickDevicePresent()) return;
-        }
+        if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 && !joysticks_.MayBeThere(NowMs())) return;
         // SDL tells of the controllers already there as if just plugged in.
         controllerSupport_ =
             SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 ? ControllerSupport::On : ControllerSupport::Failed;
@@ -501,7 +456,7 @@ private:
     bool fullscreen_;
     std::map<uintptr_t, HostWindow> windows_;
     enum class ControllerSupport { Off, On, Failed } controllerSupport_ = ControllerSupport::Off;
-    uint64_t nextDeviceLookMs_ = 0;
+    JoystickWatch joysticks_{kHotplugLookMs};
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     std::map<int64_t, int> held_;  // what each holding key, button or stick direction holds
     std::array<int, 256> holders_{};
