@@ -8,7 +8,10 @@
 #include <vector>
 
 // The page's side, in page.js; these only pass the values across.
-EM_JS(int, corvanel_page_open, (), { return Module.corvanelPage.open() ? 1 : 0; });
+// The event kinds go across with their numbers, so that backend.h alone numbers them.
+EM_JS(int, corvanel_page_open, (int keyDown, int keyUp, int focusLost), {
+    return Module.corvanelPage.open({keyDown: keyDown, keyUp: keyUp, focusLost: focusLost}) ? 1 : 0;
+});
 EM_ASYNC_JS(void, corvanel_page_wait, (double milliseconds), {
     await Module.corvanelPage.wait(milliseconds);
 });
@@ -132,7 +135,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> CreateFromPage(std::string* error) {
-    if (!corvanel_page_open()) {
+    if (!corvanel_page_open(static_cast<int>(EventKind::KeyDown), static_cast<int>(EventKind::KeyUp),
+                            static_cast<int>(EventKind::FocusLost))) {
         *error = "web: the page has no canvas with the id \"corvanel\"";
         return nullptr;
     }
