@@ -32,3 +32,41 @@ add_custom_command(
 add_custom_target(corvanel_web_data ALL DEPENDS ${CORVANEL_SITE_DIR}/corvanel.data)
 add_dependencies(corvanel_web_data corvanel_art)
 add_dependencies(corvanel corvanel_web_data)
+
+# Installable and offline: the manifest with the desktop's icons, and the
+# service worker, written last with the hash of everything else in the site.
+get_directory_property(icon_sizes DIRECTORY ${CMAKE_SOURCE_DIR}/res DEFINITION CORVANEL_ICON_SIZES)
+set(icon_copies "")
+set(manifest_icons "")
+foreach(size IN LISTS icon_sizes)
+  add_custom_command(
+    OUTPUT ${CORVANEL_SITE_DIR}/corvanel-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/res/corvanel-${size}.png ${CORVANEL_SITE_DIR}/
+    DEPENDS ${CMAKE_BINARY_DIR}/res/corvanel-${size}.png
+    VERBATIM)
+  list(APPEND icon_copies ${CORVANEL_SITE_DIR}/corvanel-${size}.png)
+  list(APPEND manifest_icons "{\"src\": \"corvanel-${size}.png\", \"sizes\": \"${size}x${size}\", \"type\": \"image/png\"}")
+endforeach()
+list(JOIN manifest_icons ",\n    " manifest_icons)
+file(CONFIGURE OUTPUT ${CORVANEL_SITE_DIR}/corvanel.webmanifest CONTENT [[{
+  "name": "Corvanel",
+  "short_name": "Corvanel",
+  "start_url": "corvanel.html",
+  "scope": ".",
+  "display": "fullscreen",
+  "orientation": "any",
+  "background_color": "#000000",
+  "theme_color": "#000000",
+  "icons": [
+    ${manifest_icons}
+  ]
+}
+]])
+add_custom_target(corvanel_web_icons ALL DEPENDS ${icon_copies})
+add_dependencies(corvanel_web_icons corvanel_icon)
+add_custom_target(corvanel_web_offline ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${CORVANEL_SITE_DIR} -DTEMPLATE=${web_dir}/service_worker.js
+          -P ${web_dir}/site_files.cmake
+  COMMENT "Listing the page's files for its service worker"
+  VERBATIM)
+add_dependencies(corvanel_web_offline corvanel corvanel_web_data corvanel_web_icons)

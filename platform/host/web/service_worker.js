@@ -1,0 +1,29 @@
+// Keeps the page's files so that it plays with no network. The build writes
+// this file with the hash of the files it lists: a new build is a new
+// worker, which fetches the new files while the old page plays on from its
+// own copy, then takes over and drops the old copy; the next visit shows it.
+const CACHE = 'corvanel-@CORVANEL_SITE_HASH@';
+const FILES = [@CORVANEL_SITE_FILES@];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE)
+      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, {cache: 'reload'}))))
+      .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+      .then((names) => Promise.all(names.filter((name) => name.startsWith('corvanel-') && name !== CACHE)
+                                        .map((name) => caches.delete(name))))
+      .then(() => self.clients.claim()));
+});
+
+// The kept copy first (the page's address may carry settings after '?'),
+// the network for anything else.
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(caches.open(CACHE)
+      .then((cache) => cache.match(request, {ignoreSearch: true}))
+      .then((kept) => kept || fetch(request)));
+});
