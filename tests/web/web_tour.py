@@ -8,6 +8,12 @@ the canvas once the picture is at rest: every point must equal the headless
 capture pixel for pixel, the exit item must end the program with status 0,
 and the page must log no error. Then the same with p3.bmp left out of the
 package: the title, and Enter leading to the frame alone, as on the desktop.
+Then the devices: a phone's touch screen upright and sideways (the picture
+whole at its fitted scale, on the screen as in the canvas; the tour played on
+the on-screen controls, two fingers at once), a game controller fed through
+the page's test hook, full screen by the page's button, and offline: the
+page again from its service worker with the server gone, then a changed
+build taken up on the next visit.
 
 Prints the differing pixels per point and the figures (first title picture,
 play-screen work per tick, sizes), and exits 1 on any failure.
@@ -29,7 +35,7 @@ import tempfile
 import threading
 import time
 
-from PIL import Image
+from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -37,6 +43,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+WEB_SOURCES = os.path.join(HERE, "..", "..", "platform", "host", "web")
 BITMAPS = ["Title.bmp", "StartupMenu.bmp"] + ["p%d.bmp" % i for i in range(8)]
 MISSING = "p3.bmp"
 
@@ -91,6 +98,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def do_GET(self):
+        # Gone offline, the server drops every request unanswered, as no network would.
+        if getattr(self.server, "offline", False):
+            self.close_connection = True
+            return
+        super().do_GET()
+
 
 def serve(directory):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=directory))
@@ -114,17 +128,10 @@ def compare(web, reference):
     """Differing pixels between two pictures (RGB) and their bounds."""
     if web.size != reference.size:
         return web.size[0] * web.size[1], None
-    a, b = web.convert("RGB").tobytes(), reference.convert("RGB").tobytes()
-    width = web.size[0]
-    count, bounds = 0, None
-    for i in range(0, len(a), 3):
-        if a[i:i + 3] == b[i:i + 3]:
-            continue
-        count += 1
-        x, y = (i // 3) % width, (i // 3) // width
-        bounds = (x, y, x + 1, y + 1) if not bounds else (
-            min(bounds[0], x), min(bounds[1], y), max(bounds[2], x + 1), max(bounds[3], y + 1))
-    return count, bounds
+    difference = ImageChops.difference(web.convert("RGB"), reference.convert("RGB"))
+    red, green, blue = difference.split()
+    differs = ImageChops.lighter(red, ImageChops.lighter(green, blue)).point(lambda value: 255 if value else 0)
+    return differs.histogram()[255], differs.getbbox()
 
 
 class PageTour:
@@ -139,6 +146,8 @@ class PageTour:
         self.last_at_rest = None
         self.message_box = None
         self.status = None
+        self.shots_on_screen = []
+        self.references = self.server = self.site = None
         driver.get(url)
         self.canvas = driver.find_element(By.ID, "corvanel")
 
@@ -214,7 +223,8 @@ def full_tour(tour, figures):
         if point == "title-0":
             presents = tour.driver.execute_script("return Module.corvanelPage.presents;")
             figures["first title picture (ms from navigation)"] = presents[-1]
-            if not whole_scale(tour):
+            tour.failure = fit_fault(tour) or ""
+            if tour.failure:
                 return
     tour.key(Keys.ENTER)
     if not tour.at_rest("play", True):
@@ -275,20 +285,6 @@ def full_tour(tour, figures):
     status = tour.exit_status(PICTURE_TIMEOUT)
     if status != 0:
         tour.failure = "the exit item ended the program with status %s" % status
-
-
-def whole_scale(tour):
-    """The canvas shows each game pixel as a square of whole device pixels, the largest that fits."""
-    width, height, ratio, room_x, room_y = tour.driver.execute_script("""
-        const box = document.getElementById('corvanel').getBoundingClientRect();
-        return [box.width, box.height, window.devicePixelRatio, window.innerWidth, window.innerHeight];""")
-    scale = width * ratio / 640
-    fits_next = (scale + 1) * 640 <= room_x * ratio and (scale + 1) * 480 <= room_y * ratio
-    if scale < 1 or scale != int(scale) or height * ratio != 480 * scale or fits_next:
-        tour.failure = "the canvas is %gx%g CSS pixels at %g device pixels each, in a page of %gx%g" % (
-            width, height, ratio, room_x, room_y)
-        return False
-    return True
 
 
 def switch_tabs(driver, seconds):
@@ -366,6 +362,384 @@ def message_box_tour(tour, figures):
         tour.failure = "the program did not end after the message box"
 
 
+def cdp(driver, command, **params):
+    return driver.execute_cdp_cmd(command, params)
+
+
+def emulate(driver, width, height, ratio, touch=True):
+    """A phone's screen: `width` x `height` CSS pixels at `ratio` device pixels each."""
+    cdp(driver, "Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
+        mobile=touch, screenOrientation={"type": "portraitPrimary" if height > width else "landscapePrimary",
+                                         "angle": 0 if height > width else 90})
+    cdp(driver, "Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
+
+
+def desktop(driver):
+    cdp(driver, "Emulation.clearDeviceMetricsOverride")
+    cdp(driver, "Emulation.setTouchEmulationEnabled", enabled=False, maxTouchPoints=1)
+
+
+CANVAS_BOX = """
+const box = document.getElementById('corvanel').getBoundingClientRect();
+return [box.left, box.top, box.width, box.height, window.devicePixelRatio, window.innerWidth, window.innerHeight,
+        document.getElementById('corvanel-touch').checkVisibility()];"""
+# The on-screen controls want this many CSS pixels beside or below the picture: three buttons
+# of a thumb's width (40) with their gaps.
+CONTROLS_ROOM = 3.4 * 40
+
+
+def fit_fault(tour):
+    """Why the canvas does not fit the page as it should (None when it does): whole in the page,
+    centred, at the largest whole number of device pixels per game pixel that fits, on whole
+    device pixels; below one, the largest fraction that fits."""
+    left, top, width, height, ratio, room_x, room_y, controls = tour.driver.execute_script(CANVAS_BOX)
+    device_x, device_y = round(room_x * ratio), round(room_y * ratio)
+    expected = min(device_x / 640, device_y / 480)
+    if expected >= 1:
+        expected = int(expected)
+    # With the on-screen controls, the whole scale that leaves them room.
+    spare = lambda scale: max(device_x - 640 * scale, device_y - 480 * scale) / 2 / ratio
+    while controls and expected > 1 and spare(expected) < CONTROLS_ROOM:
+        expected -= 1
+    scale = width * ratio / 640
+    where = "the canvas is %gx%g at (%g, %g) CSS pixels at %g device pixels each, in a page of %gx%g" % (
+        width, height, left, top, ratio, room_x, room_y)
+    if abs(scale - expected) > 1e-3 or abs(height * ratio - 480 * expected) > 0.05:
+        return where + ": %g device pixels per game pixel, not %g" % (scale, expected)
+    if left < -1e-3 or top < -1e-3 or left + width > room_x + 1e-3 or top + height > room_y + 1e-3:
+        return where + ": not whole in the page"
+    # Chromium lays out in 64ths of a CSS pixel: a whole device pixel may come back a little off.
+    if expected >= 1 and (abs(left * ratio - round(left * ratio)) > 0.05 or abs(top * ratio - round(top * ratio)) > 0.05):
+        return where + ": not on whole device pixels"
+    return None
+
+
+def screen_picture(driver):
+    data = cdp(driver, "Page.captureScreenshot", format="png")["data"]
+    return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
+
+
+def on_screen_fault(tour, point, reference):
+    """Why the screen does not show `reference` whole at the canvas's whole scale (None when it does)."""
+    left, top, width, _, ratio, _, _, _ = tour.driver.execute_script(CANVAS_BOX)
+    scale = round(width * ratio / 640)
+    shot = screen_picture(tour.driver)
+    x, y = round(left * ratio), round(top * ratio)
+    seen = shot.crop((x, y, x + 640 * scale, y + 480 * scale))
+    tour.shots_on_screen.append((point, seen))
+    count, bounds = compare(seen, reference.resize((640 * scale, 480 * scale), Image.NEAREST))
+    if count:
+        return "%s: the screen differs from the picture at %d device pixels each in %d pixels %s" % (
+            point, scale, count, bounds)
+    return None
+
+
+def boxes_overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+TOUCH_LABELS = ("Left", "Right", "Up", "Down", "Enter", "Escape")
+
+
+def controls_fault(tour):
+    """Why the on-screen controls are not as a touch screen wants them (None when they are):
+    each shown, whole in the page, clear of the picture and of each other."""
+    boxes = tour.driver.execute_script("""
+        const box = (element) => { const r = element.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+        const buttons = {};
+        for (const button of document.querySelectorAll('#corvanel-touch button'))
+          buttons[button.getAttribute('aria-label')] = button.checkVisibility() ? box(button) : null;
+        return [box(document.getElementById('corvanel')), buttons, window.innerWidth, window.innerHeight];""")
+    canvas, buttons, room_x, room_y = boxes
+    if sorted(buttons) != sorted(TOUCH_LABELS):
+        return "the on-screen controls are %s" % sorted(buttons)
+    for label, box in buttons.items():
+        if not box:
+            return "the %s control is hidden on a touch screen" % label
+        if box[0] < 0 or box[1] < 0 or box[0] + box[2] > room_x or box[1] + box[3] > room_y:
+            return "the %s control is not whole in the page: %s" % (label, box)
+        if boxes_overlap(box, canvas):
+            return "the %s control covers the picture: %s over %s" % (label, box, canvas)
+        for other, other_box in buttons.items():
+            if other < label and boxes_overlap(box, other_box):
+                return "the %s and %s controls overlap" % (label, other)
+    return None
+
+
+class Fingers:
+    """Touches on the page's controls through the DevTools protocol, any number at once."""
+
+    def __init__(self, driver):
+        self.driver = driver
+        self.down = {}
+        self.next_id = 1
+
+    def press(self, label):
+        x, y = self.driver.execute_script("""
+            const r = document.querySelector('#corvanel-touch [aria-label="' + arguments[0] + '"]').getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];""", label)
+        finger = self.next_id
+        self.next_id += 1
+        self.down[finger] = (x, y)
+        self.send("touchStart")
+        return finger
+
+    def lift(self, finger):
+        # The protocol's touchEnd lifts the fingers it lists; the others stay down.
+        self.send("touchEnd", {finger: self.down.pop(finger)})
+
+    def cancel(self):
+        self.down.clear()
+        self.send("touchCancel", {})
+
+    def tap(self, label):
+        self.lift(self.press(label))
+
+    def send(self, kind, points=None):
+        points = self.down if points is None else points
+        cdp(self.driver, "Input.dispatchTouchEvent", type=kind,
+            touchPoints=[{"x": x, "y": y, "id": finger} for finger, (x, y) in points.items()])
+
+
+# Records the events the program takes from the page, as [kind, key]; kinds as names.
+RECORD_EVENTS = """
+const page = Module.corvanelPage;
+const names = {};
+names[page.eventKinds.keyDown] = 'down'; names[page.eventKinds.keyUp] = 'up'; names[page.eventKinds.focusLost] = 'lost';
+window.tourEvents = [];
+const take = page.take;
+page.take = () => { const event = take(); if (event) window.tourEvents.push([names[event[0]], event[1]]); return event; };"""
+VK_RIGHT, VK_UP = 0x27, 0x26
+
+
+def fits_and_shows(tour, point, references):
+    """The picture fits and the screen shows the headless capture of `point` at the fitted scale."""
+    tour.failure = fit_fault(tour) or ""
+    if not tour.failure and references:
+        tour.failure = on_screen_fault(tour, point, Image.open(os.path.join(references, point + ".png"))) or ""
+    return not tour.failure
+
+
+def touch_tour(tour, figures):
+    """A phone upright, then sideways mid-play: the whole tour on the on-screen controls."""
+    references, fingers, driver = tour.references, Fingers(tour.driver), tour.driver
+    if not tour.at_rest("title-0", False):
+        return
+    tour.failure = controls_fault(tour) or ""
+    if tour.failure or not fits_and_shows(tour, "title-0", references):
+        return
+    # Phones at other sizes and ratios, the fit checked at once, without a reload.
+    for width, height, ratio in ((844, 390, 3), (390, 844, 1), (844, 390, 1), (1024, 768, 2), (390, 844, 3)):
+        emulate(driver, width, height, ratio)
+        time.sleep(0.2)
+        fault = fit_fault(tour)
+        if fault:
+            tour.failure = "%dx%d at %g: %s" % (width, height, ratio, fault)
+            return
+    steps = [("Down", "title-1"), ("Up", "title-0-again"), ("Enter", "play")]
+    for label, point in steps:
+        fingers.tap(label)
+        if not tour.at_rest(point, True):
+            return
+    # Turned sideways while playing: the picture re-fits at once, whole and sharp.
+    emulate(driver, 844, 390, 3)
+    time.sleep(0.2)
+    tour.failure = controls_fault(tour) or ""
+    if tour.failure or not fits_and_shows(tour, "play", references):
+        return
+    driver.execute_script(RECORD_EVENTS)
+    # Walking and jumping together: two fingers, Right held and Up pressed meanwhile.
+    right = fingers.press("Right")
+    if not tour.changes():
+        tour.failure = "touching Right did not move the characters"
+        return
+    up = fingers.press("Up")
+    time.sleep(JUMP_HOLD)
+    fingers.lift(up)
+    time.sleep(0.2)
+    fingers.lift(right)
+    time.sleep(JUMP_LASTS)
+    events = [event for event in driver.execute_script("return window.tourEvents;") if event[0] != "lost"]
+    if events != [["down", VK_RIGHT], ["down", VK_UP], ["up", VK_UP], ["up", VK_RIGHT]]:
+        tour.failure = "walking and jumping by touch gave the program %s" % events
+        return
+    tour.at_rest("walked-and-jumped", False, keep=False)
+    # A cancelled touch lets go of its key: the characters stop.
+    fingers.press("Right")
+    if not tour.changes():
+        tour.failure = "touching Right again did not move the characters"
+        return
+    fingers.cancel()
+    time.sleep(0.1)
+    if not tour.at_rest("walk-cancelled", False, keep=False):
+        tour.failure = "the characters kept walking after the touch was cancelled"
+        return
+    steps = [("Escape", "title-after-play"), ("Down", "title-1-again"), ("Enter", "highscore"),
+             ("Escape", "title-after-highscore"), ("Down", "title-1-once-more"), ("Down", "title-2")]
+    for label, point in steps:
+        fingers.tap(label)
+        if not tour.at_rest(point, True):
+            return
+    fingers.tap("Enter")
+    status = tour.exit_status(PICTURE_TIMEOUT)
+    if status != 0:
+        tour.failure = "the exit item ended the program with status %s" % status
+
+
+# A controller of the standard mapping, through the page's stand-in for navigator.getGamepads.
+PLUG_PAD = """
+window.tourPad = {index: 0, id: 'tour pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                  buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+window.tourPads = [window.tourPad];
+Module.corvanelPage.useGamepads(() => window.tourPads);"""
+PAD_A, PAD_B, PAD_BACK, PAD_START, PAD_UP, PAD_DOWN = 0, 1, 8, 9, 12, 13
+PAD_POLLED = 0.1
+
+
+def pad_button(driver, button, pressed):
+    driver.execute_script("window.tourPad.buttons[arguments[0]].pressed = arguments[1];", button, pressed)
+    time.sleep(PAD_POLLED)
+
+
+def pad_stick(driver, x, y):
+    driver.execute_script("window.tourPad.axes[0] = arguments[0]; window.tourPad.axes[1] = arguments[1];", x, y)
+    time.sleep(PAD_POLLED)
+
+
+def gamepad_tour(tour, figures):
+    """The tour on a controller: buttons, the stick, a button held, and the controller unplugged
+    while it holds the stick (the characters stop) and plugged in again."""
+    driver = tour.driver
+    if not tour.at_rest("title-0", False):
+        return
+    hidden = driver.execute_script("return !document.getElementById('corvanel-touch').checkVisibility();")
+    if not hidden:
+        tour.failure = "the on-screen controls show on a desktop"
+        return
+    driver.execute_script(PLUG_PAD)
+    press = lambda button: (pad_button(driver, button, True), pad_button(driver, button, False))
+    press(PAD_DOWN)
+    if not tour.at_rest("title-1", True):
+        return
+    pad_stick(driver, 0, -1)
+    pad_stick(driver, 0.1, -0.1)
+    if not tour.at_rest("title-0-again", True):
+        return
+    press(PAD_A)
+    if not tour.at_rest("play", True):
+        return
+    pad_button(driver, PAD_UP, True)
+    time.sleep(JUMP_HOLD - PAD_POLLED)
+    pad_button(driver, PAD_UP, False)
+    time.sleep(JUMP_LASTS)
+    if not tour.at_rest("play-landed", False):
+        return
+    pad_stick(driver, 1, 0)
+    if not tour.changes():
+        tour.failure = "the stick held right did not move the characters"
+        return
+    driver.execute_script("window.tourPads = [];")
+    time.sleep(PAD_POLLED)
+    if not tour.at_rest("unplugged", False, keep=False):
+        tour.failure = "the characters kept walking after the controller was unplugged"
+        return
+    pad_stick(driver, 0, 0)
+    driver.execute_script("window.tourPads = [window.tourPad];")
+    steps = [(PAD_B, "title-after-play"), (PAD_DOWN, "title-1-again"), (PAD_START, "highscore"),
+             (PAD_BACK, "title-after-highscore"), (PAD_DOWN, "title-1-once-more"), (PAD_DOWN, "title-2")]
+    for button, point in steps:
+        press(button)
+        if not tour.at_rest(point, True):
+            return
+    press(PAD_START)
+    status = tour.exit_status(PICTURE_TIMEOUT)
+    if status != 0:
+        tour.failure = "the exit item ended the program with status %s" % status
+
+
+def full_screen_tour(tour, figures):
+    """The page's full-screen button: the page fills the screen, the picture whole at its fit."""
+    driver = tour.driver
+    if not tour.at_rest("title-0", False):
+        return
+    before = driver.execute_script("return [window.innerWidth, window.innerHeight];")
+    driver.find_element(By.ID, "corvanel-fullscreen").click()
+    deadline = time.monotonic() + PICTURE_TIMEOUT
+    while time.monotonic() < deadline and not driver.execute_script("return !!document.fullscreenElement;"):
+        time.sleep(POLL_EVERY)
+    time.sleep(0.3)
+    state = driver.execute_script("return [!!document.fullscreenElement, window.innerWidth, window.innerHeight, "
+                                  "screen.width, screen.height];")
+    figures["full screen: page before, page and screen after (CSS pixels)"] = "%s, %s" % (before, state[1:])
+    # Headless Chromium's full-screen window keeps a strip of the screen for itself.
+    if not state[0] or state[1] != state[3] or state[1:3] == before:
+        tour.failure = "the full-screen button did not fill the screen: %s" % state
+        return
+    if not fits_and_shows(tour, "title-0", tour.references):
+        return
+    tour.key(Keys.ARROW_DOWN)
+    tour.at_rest("title-1", True)
+
+
+def offline_tour(tour, figures):
+    """The page kept by its service worker: with the server gone and the network off, a reload
+    still plays; back online, a changed build shows on the visit after the one that found it."""
+    driver = tour.driver
+    if not tour.at_rest("title-0", False):
+        return
+    ready = driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        navigator.serviceWorker.ready.then(() => caches.keys()).then(done, (error) => done(String(error)));""")
+    if not ready or not isinstance(ready, list):
+        tour.failure = "no service worker took the page: %s" % ready
+        return
+    tour.server.offline = True
+    cdp(driver, "Network.enable")
+    cdp(driver, "Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1, uploadThroughput=-1)
+    try:
+        driver.refresh()
+        tour.last_at_rest = None
+        if not tour.at_rest("title-0", True):
+            tour.failure = "offline: " + tour.failure
+            return
+        tour.key(Keys.ARROW_DOWN)
+        if not tour.at_rest("title-1", True):
+            return
+    finally:
+        cdp(driver, "Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+            uploadThroughput=-1)
+        tour.server.offline = False
+    # A new build: another page, another worker.
+    with open(os.path.join(tour.site, "corvanel.html")) as page:
+        html = page.read()
+    with open(os.path.join(tour.site, "corvanel.html"), "w") as page:
+        page.write(html.replace("<head>", '<head>\n<meta name="corvanel-tour" content="second build">', 1))
+    subprocess.run(["cmake", "-DSITE=" + tour.site, "-DTEMPLATE=" + os.path.join(WEB_SOURCES, "service_worker.js"),
+                    "-P", os.path.join(WEB_SOURCES, "site_files.cmake")], check=True, capture_output=True)
+    second_build = "document.querySelector('meta[name=corvanel-tour]') !== null"
+    with open(os.path.join(tour.site, "service_worker.js")) as worker:
+        expected = [line.split("'")[1] for line in worker if line.startswith("const CACHE")]
+    driver.refresh()
+    taken = driver.execute_async_script("""
+        const [expected, done] = arguments;
+        const deadline = performance.now() + 15000;
+        const poll = () => Promise.all([navigator.serviceWorker.getRegistration(), caches.keys()]).then(([registration, names]) => {
+          const active = registration && registration.active && registration.active.state === 'activated';
+          if ((active && names.length === 1 && names[0] === expected) || performance.now() > deadline) done(names);
+          else setTimeout(poll, 50);
+        });
+        poll();""", expected[0])
+    if taken != expected:
+        tour.failure = "the changed build's worker did not take over: caches %s, not %s" % (taken, expected)
+        return
+    driver.refresh()
+    tour.last_at_rest = None
+    if not driver.execute_script("return " + second_build):
+        tour.failure = "the next visit after a changed build still shows the old page"
+        return
+    tour.at_rest("title-0", True)
+
+
 def package_without(site, missing, directory):
     """A copy of the page whose package lacks `missing`."""
     for name in os.listdir(site):
@@ -388,6 +762,8 @@ def check(name, tour, references, shots, table):
     failures = []
     if tour.failure:
         failures.append("%s: %s" % (name, tour.failure))
+    for point, picture in tour.shots_on_screen:
+        picture.save(os.path.join(shots, "%s-screen-%s.png" % (name, point)))
     for point, picture in tour.shots:
         picture.save(os.path.join(shots, "%s-web-%s.png" % (name, point)))
         reference_path = os.path.join(references, point + ".png")
@@ -441,19 +817,33 @@ def main():
         with open(os.path.join(ARGS.site, name), "rb") as data:
             figures["gzip size of %s (bytes)" % name] = len(gzip.compress(data.read(), 9))
 
+    # The offline tour changes its copy of the page.
+    offline_site = scratch("offline")
+    shutil.copytree(ARGS.site, offline_site, dirs_exist_ok=True)
+
+    phone = lambda driver: emulate(driver, 390, 844, 3)
     driver = open_browser()
     try:
-        for name, directory, query, tour_function, reference_dir in (
-                ("tour", ARGS.site, "", full_tour, references),
-                ("missing", damaged_site, "", missing_bitmap_tour, damaged_references),
-                ("box", ARGS.site, "?fail=" + FAILED_DEVICE, message_box_tour, references)):
+        for name, directory, query, device, tour_function, reference_dir in (
+                ("tour", ARGS.site, "", None, full_tour, references),
+                ("missing", damaged_site, "", None, missing_bitmap_tour, damaged_references),
+                ("box", ARGS.site, "?fail=" + FAILED_DEVICE, None, message_box_tour, references),
+                ("touch", ARGS.site, "", phone, touch_tour, references),
+                ("pad", ARGS.site, "", None, gamepad_tour, references),
+                ("full", ARGS.site, "", None, full_screen_tour, references),
+                ("offline", offline_site, "", None, offline_tour, references)):
             server = serve(directory)
             try:
+                if device:
+                    device(driver)
                 tour = PageTour(driver, "http://127.0.0.1:%d/corvanel.html%s" % (server.server_port, query))
+                tour.references, tour.server, tour.site = reference_dir, server, directory
                 tour_function(tour, figures)
                 tour.drain_log()
             finally:
                 server.shutdown()
+                if device:
+                    desktop(driver)
             failures += check(name, tour, reference_dir, ARGS.shots, table)
             if name == "box":
                 table.append("%-10s message box %s, then status %s" % (name, tour.message_box, tour.status))
