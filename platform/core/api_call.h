@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/diagnostics.h"
+#include "core/failable_calls.h"
 #include "core/trace_format.h"
 
 #include <string>
@@ -24,16 +25,16 @@ inline std::string Line(const char* function, const std::string& arguments, cons
 
 }  // namespace call_detail
 
-// Runs a failable entry point. When a test asked for this call to fail, the
+// Runs a failable entry point, whose name kFailableCalls lists. When a test asked for this call to fail, the
 // API's documented `failure` stands in for the body. The trace line is
 // "Function(arguments) = result"; only this helper writes a line of that
 // form, so the failure sweep, which reads the names from it, asks for
 // nothing that cannot fail.
 template <typename Result, typename Arguments, typename Body>
-Result Call(const char* function, Result failure, const Arguments& arguments, Body&& body) {
+Result Call(FailableName function, Result failure, const Arguments& arguments, Body&& body) {
     Result result = failure;
-    if (!ShouldFail(function)) result = std::forward<Body>(body)();
-    if (TraceEnabled()) TraceLine(call_detail::Line(function, arguments(), trace::Format(result)));
+    if (!ShouldFail(function.c_str())) result = std::forward<Body>(body)();
+    if (TraceEnabled()) TraceLine(call_detail::Line(function.c_str(), arguments(), trace::Format(result)));
     return result;
 }
 

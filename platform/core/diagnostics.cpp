@@ -1,9 +1,13 @@
 #include "core/diagnostics.h"
 
+#include "core/failable_calls.h"
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,8 +18,8 @@ namespace {
 std::array<int, static_cast<size_t>(LiveKind::Count)> g_live{};
 
 struct FailPlan {
-    std::map<std::string, int> callsSeen;
-    std::map<std::string, std::vector<int>> failAt;
+    std::map<std::string, int64_t> callsSeen;
+    std::map<std::string, std::vector<int64_t>> failAt;
 };
 // These are never destroyed: the program's objects with static storage may
 // still call into the layer from their destructors, after main has returned,
@@ -37,6 +41,21 @@ ResetList& Resets() {
     return *resets;
 }
 
+// A call's number: a whole decimal number from 1 to kMaxFailedCall, and
+// nothing else (no sign, no spaces).
+bool ParseCallNumber(const std::string& text, int* nth) {
+    if (text.empty()) return false;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+        if (value > kMaxFailedCall) return false;
+    }
+    if (value < 1) return false;
+    *nth = static_cast<int>(value);
+    return true;
+}
+
 }  // namespace
 
 void CountLive(LiveKind kind, int delta) { g_live[static_cast<size_t>(kind)] += delta; }
@@ -47,8 +66,8 @@ bool ShouldFail(const char* function) {
     if (plan.failAt.empty()) return false;
     auto it = plan.failAt.find(function);
     if (it == plan.failAt.end()) return false;
-    int n = ++plan.callsSeen[function];
-    for (int nth : it->second) {
+    const int64_t n = ++plan.callsSeen[function];
+    for (int64_t nth : it->second) {
         if (nth == n) {
             TraceLine(std::string("fail ") + function + " call " + std::to_string(n));
             return true;
@@ -67,24 +86,38 @@ void ClearFailures() {
 }
 
 bool ParseFailureList(const std::string& list, std::string* error) {
+    std::vector<std::pair<std::string, int>> planned;
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find(',', start);
         if (end == std::string::npos) end = list.size();
-        std::string item = list.substr(start, end - start);
-        if (!item.empty()) {
-            size_t colon = item.rfind(':');
-            char* rest = nullptr;
-            long nth = colon == std::string::npos ? 0 : std::strtol(item.c_str() + colon + 1, &rest, 10);
-            if (colon == std::string::npos || colon == 0 || nth < 1 || rest == nullptr || *rest != '\0') {
-                *error = "CORVANEL_FAIL: expected Function:N, got \"" + item + "\"";
-                return false;
-            }
-            FailNthCall(item.substr(0, colon), static_cast<int>(nth));
-        }
+        const std::string item = list.substr(start, end - start);
         start = end + 1;
+        if (item.empty()) continue;
+        const size_t colon = item.rfind(':');
+        int nth = 0;
+        if (colon == std::string::npos || colon == 0 || !ParseCallNumber(item.substr(colon + 1), &nth)) {
+            *error = "CORVANEL_FAIL: expected Function:N (N from 1 to " + std::to_string(kMaxFailedCall) +
+                     "), got \"" + item + "\"";
+            return false;
+        }
+        const std::string function = item.substr(0, colon);
+        if (!IsFailableCall(function)) {
+            *error = "CORVANEL_FAIL: " + UnknownCallReason(function);
+            return false;
+        }
+        planned.emplace_back(function, nth);
     }
+    for (const auto& [function, nth] : planned) FailNthCall(function, nth);
     return true;
+}
+
+std::string UnknownCallReason(const std::string& function) {
+    std::string nearest;
+    for (std::string_view name : NearestFailableCalls(function)) {
+        nearest += (nearest.empty() ? "" : ", ") + std::string(name);
+    }
+    return "unknown function \"" + function + "\" (nearest: " + nearest + ")";
 }
 
 bool TraceEnabled() { return static_cast<bool>(Sink()); }
@@ -111,18 +144,29 @@ bool ConfigureFromEnvironment(std::string* error) {
     if (const char* list = std::getenv("CORVANEL_FAIL")) {
         if (!ParseFailureList(list, error)) return false;
     }
-    if (const char* path = std::getenv("CORVANEL_TRACE")) {
-        std::shared_ptr<FILE> file(std::fopen(path, "w"), [](FILE* f) {
+    if (const char* variable = std::getenv("CORVANEL_TRACE")) {
+        const std::string path = variable;
+        if (path.empty()) {
+            *error = "CORVANEL_TRACE: expected a file to write, got nothing";
+            return false;
+        }
+        std::shared_ptr<FILE> file(std::fopen(path.c_str(), "w"), [](FILE* f) {
             if (f) std::fclose(f);
         });
         if (!file) {
-            *error = std::string("CORVANEL_TRACE: cannot write ") + path;
+            *error = "CORVANEL_TRACE: cannot write " + path + " (" + std::strerror(errno) + ")";
             return false;
         }
-        SetTraceSink([file](const std::string& line) {
-            std::fputs(line.c_str(), file.get());
-            std::fputc('\n', file.get());
-            std::fflush(file.get());
+        // A trace cut short says so once, on the first line it loses.
+        auto failed = std::make_shared<bool>(false);
+        SetTraceSink([file, failed, path](const std::string& line) {
+            if (*failed) return;
+            if (std::fputs(line.c_str(), file.get()) < 0 || std::fputc('\n', file.get()) == EOF ||
+                std::fflush(file.get()) != 0) {
+                *failed = true;
+                std::fprintf(stderr, "CORVANEL_TRACE: cannot write %s (%s); the trace stops here\n", path.c_str(),
+                             std::strerror(errno));
+            }
         });
     }
     return true;

@@ -22,9 +22,13 @@ int LiveCount(LiveKind kind);
 bool ShouldFail(const char* function);
 void FailNthCall(const std::string& function, int nth);
 void ClearFailures();
-// Plans the failures a CORVANEL_FAIL value lists ("Function:N,...");
-// false with a reason when malformed.
+// Plans the failures a CORVANEL_FAIL value lists ("Function:N,...", each
+// Function one of kFailableCalls, each N from 1 to kMaxFailedCall); false
+// with a reason, and nothing planned, when an item is malformed or unknown.
+constexpr int kMaxFailedCall = 1'000'000'000;
 bool ParseFailureList(const std::string& list, std::string* error);
+// "unknown function "NAME" (nearest: A, B, C)", for a name not in kFailableCalls.
+std::string UnknownCallReason(const std::string& function);
 
 // Trace of platform calls and delivered messages, one line each.
 bool TraceEnabled();

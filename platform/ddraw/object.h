@@ -14,7 +14,7 @@ namespace plat::ddraw {
 // Runs one method through plat::Call: an injected failure answers
 // DDERR_GENERIC, and the result is traced in hex.
 template <typename Arguments, typename Body>
-HRESULT Call(const char* method, const Arguments& arguments, Body&& body) {
+HRESULT Call(FailableName method, const Arguments& arguments, Body&& body) {
     return plat::Call(method, trace::HResult(DDERR_GENERIC), arguments, std::forward<Body>(body)).value;
 }
 

@@ -81,7 +81,7 @@ namespace {
 // SetTextColor, SetBkColor and SetBkMode: one setting of the context
 // replaced, the old value answered.
 template <typename Value>
-Value ReplaceSetting(const char* function, Value failure, HDC dc, Value value, Value plat::gdi::DcState::*setting,
+Value ReplaceSetting(plat::FailableName function, Value failure, HDC dc, Value value, Value plat::gdi::DcState::*setting,
                      bool valid = true) {
     return plat::Call(function, failure, plat::Args(dc, value), [&] {
         DeviceContext* context = GdiRegistry::Get().FindDC(dc);

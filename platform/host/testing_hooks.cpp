@@ -2,6 +2,7 @@
 #include <corvanel/platform_test.h>
 
 #include "core/diagnostics.h"
+#include "core/failable_calls.h"
 #include "core/virtual_screen.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
@@ -27,7 +28,14 @@ void ResetPlatform(const std::string& script, const std::string& recordPath) {
     host::InstallHost(std::make_unique<host::headless::HeadlessBackend>(host::DisplayMode{}), std::move(input));
 }
 
-void FailNthCall(const char* function, int nth) { plat::FailNthCall(function, nth); }
+void FailNthCall(const char* function, int nth) {
+    // A name that no call carries would plan a failure that never comes.
+    if (!IsFailableCall(function)) {
+        std::fprintf(stderr, "FailNthCall: %s\n", UnknownCallReason(function).c_str());
+        std::abort();
+    }
+    plat::FailNthCall(function, nth);
+}
 
 LiveObjects CountLiveObjects() {
     LiveObjects live;

@@ -5,6 +5,7 @@
 #include "bmp_test_files.h"
 #include "gdi/bmp_decoder.h"
 #include "support/bmp_variants.h"
+#include "support/ordinary_user.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -336,17 +337,21 @@ protected:
 
 TEST_P(BmpBadFileTest, GivesNullAndSaysSoInOneLine) {
     const BadFile& row = GetParam();
-    if (row.make == Make::Unreadable && geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
     std::string path;
     ASSERT_NO_FATAL_FAILURE(MakePath(row, &path));
-    ::testing::internal::CaptureStderr();
-    HANDLE image = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(image, nullptr);
-    if (image) DeleteObject(image);
-    EXPECT_NE(said.find('"' + path + '"'), std::string::npos) << said;
-    EXPECT_NE(said.find(row.says), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    const auto load = [&] {
+        ::testing::internal::CaptureStderr();
+        HANDLE image = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(image, nullptr);
+        if (image) DeleteObject(image);
+        EXPECT_NE(said.find('"' + path + '"'), std::string::npos) << said;
+        EXPECT_NE(said.find(row.says), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    };
+    // File modes bind a player; root they do not.
+    if (row.make == Make::Unreadable) test_support::AsOrdinaryUser({dir_.Path()}, load);
+    else load();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpBadFileTest, ::testing::ValuesIn(BadFiles()),

@@ -4,6 +4,7 @@
 // presents, timers on the virtual clock).
 #ifndef _WIN32
 
+#include "core/diagnostics.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
 #include "host/input_script.h"
@@ -120,7 +121,14 @@ TEST_F(StartHost, WrongSettingsStopTheStartWithTheReason) {
 
         {"CORVANEL_SCREEN", "640x480x7", "CORVANEL_SCREEN: depth 7 is not one of 4, 8, 15, 16, 24, 32\n"},
         {"CORVANEL_INPUT", "/nonexistent/script", "/nonexistent/script: cannot read (No such file or directory)\n"},
-        {"CORVANEL_FAIL", "CreateWindowExA", "CORVANEL_FAIL: expected Function:N, got \"CreateWindowExA\"\n"},
+        {"CORVANEL_FAIL", "CreateWindowExA",
+         "CORVANEL_FAIL: expected Function:N (N from 1 to 1000000000), got \"CreateWindowExA\"\n"},
+        {"CORVANEL_FAIL", "CreateWindowExA:4294967297",
+         "CORVANEL_FAIL: expected Function:N (N from 1 to 1000000000), got \"CreateWindowExA:4294967297\"\n"},
+        {"CORVANEL_FAIL", "NoSuchFunction:1",
+         "CORVANEL_FAIL: unknown function \"NoSuchFunction\" (nearest: LoadCursorA, LoadIconA, SetFocus)\n"},
+        {"CORVANEL_TRACE", "", "CORVANEL_TRACE: expected a file to write, got nothing\n"},
+        {"CORVANEL_TRACE", "/nonexistent/trace", "CORVANEL_TRACE: cannot write /nonexistent/trace (No such file or directory)\n"},
     };
     for (const Case& c : cases) {
         setenv(c.variable, c.value, 1);
@@ -131,6 +139,17 @@ TEST_F(StartHost, WrongSettingsStopTheStartWithTheReason) {
     const std::string error = StartAndTakeErrors(false);
     EXPECT_EQ(error.rfind("CORVANEL_VIDEO: unknown backend \"teletype\" (known: ", 0), 0u) << error;
     EXPECT_NE(error.find("headless"), std::string::npos) << error;
+}
+
+TEST_F(StartHost, ATraceThatCannotBeWrittenSaysSoOnceAndStops) {
+    setenv("CORVANEL_TRACE", "/dev/full", 1);
+    EXPECT_EQ(StartAndTakeErrors(true), "");
+    ::testing::internal::CaptureStderr();
+    plat::TraceLine("first");
+    plat::TraceLine("second");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    plat::SetTraceSink(nullptr);
+    EXPECT_EQ(said, "CORVANEL_TRACE: cannot write /dev/full (No space left on device); the trace stops here\n");
 }
 
 TEST_F(StartHost, AReplayAskedForThatCannotBeReadStopsTheStart) {

@@ -3,6 +3,7 @@
 #include "host/player_options.h"
 #include "shell/launch.h"
 #include "shell/settings_file.h"
+#include "support/ordinary_user.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -161,25 +162,27 @@ TEST_F(SettingsTest, EmptyOrUnreadableFilesGiveTheDefaults) {
     EXPECT_EQ(folder.Values(), Settings{});
     fs::remove(path_);
 
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
     Write("fullscreen = yes\n");
     fs::permissions(path_, fs::perms::none);
-    SettingsFile unreadable(path_);
-    complaints = Load(&unreadable);
-    EXPECT_EQ(complaints, std::vector<std::string>{"settings " + path_ +
-                                                   ": cannot read it (Permission denied); using the defaults"});
-    EXPECT_EQ(unreadable.Values(), Settings{});
+    test_support::AsOrdinaryUser({folder_}, [&] {
+        SettingsFile unreadable(path_);
+        complaints = Load(&unreadable);
+        EXPECT_EQ(complaints, std::vector<std::string>{"settings " + path_ +
+                                                       ": cannot read it (Permission denied); using the defaults"});
+        EXPECT_EQ(unreadable.Values(), Settings{});
+    });
 }
 
 TEST_F(SettingsTest, AFailedSaveSaysSoInOneLineAndLeavesTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     Write("fullscreen = no\n");
-    SettingsFile file(path_);
-    Load(&file);
     fs::permissions(folder_ / "corvanel", fs::perms::owner_read | fs::perms::owner_exec);
-    std::string error;
-    EXPECT_FALSE(file.Save(Settings{true, {}, {}}, &error));
-    EXPECT_EQ(error, "settings " + path_ + ": cannot save (Permission denied)");
+    test_support::AsOrdinaryUser({folder_}, [&] {
+        SettingsFile file(path_);
+        Load(&file);
+        std::string error;
+        EXPECT_FALSE(file.Save(Settings{true, {}, {}}, &error));
+        EXPECT_EQ(error, "settings " + path_ + ": cannot save (Permission denied)");
+    });
     fs::permissions(folder_ / "corvanel", fs::perms::owner_all);
     EXPECT_EQ(Read(), "fullscreen = no\n");
     EXPECT_EQ(FilesInFolder(), std::set<std::string>{"settings"});

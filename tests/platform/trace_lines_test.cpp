@@ -64,14 +64,14 @@ TEST(TraceFormat, WritesEachKindOfArgument) {
 
 TEST_F(TraceTest, ACallRunsItsBodyUnlessAskedToFail) {
     int runs = 0;
-    auto probe = [&] { return plat::Call("Probe", -1, plat::Args("x", 2), [&] { return ++runs; }); };
+    auto probe = [&] { return plat::Call("GetPixel", -1, plat::Args("x", 2), [&] { return ++runs; }); };
     EXPECT_EQ(probe(), 1);
-    plat::testing::FailNthCall("Probe", 2);
+    plat::testing::FailNthCall("GetPixel", 2);
     EXPECT_EQ(probe(), 2);
     EXPECT_EQ(probe(), -1);  // the failure value stands in for the body
     EXPECT_EQ(runs, 2);
-    EXPECT_EQ(lines, (std::vector<std::string>{R"(Probe("x", 2) = 1)", R"(Probe("x", 2) = 2)", "fail Probe call 2",
-                                               R"(Probe("x", 2) = -1)"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{R"(GetPixel("x", 2) = 1)", R"(GetPixel("x", 2) = 2)",
+                                               "fail GetPixel call 2", R"(GetPixel("x", 2) = -1)"}));
 }
 
 TEST_F(TraceTest, ACallThatCannotFailIsMarked) {

@@ -14,7 +14,8 @@ namespace plat::testing {
 // DirectDraw objects are left to whoever holds references to them.
 void ResetPlatform(const std::string& script = "", const std::string& recordPath = "");
 
-// Makes the N-th call (counting from now) of the named function fail.
+// Makes the N-th call (counting from now) of the named function fail. A name
+// no failable call carries stops the program with the nearest ones.
 void FailNthCall(const char* function, int nth);
 
 struct LiveObjects {
