@@ -10,3 +10,7 @@ set(CORVANEL_ARTGEN_EXECUTABLE ${host_dir}/tools/corvanel_artgen CACHE FILEPATH
     "corvanel_artgen built for the build machine, used instead of building one (cross builds)")
 set(CORVANEL_GLYPH_TABLE_EXECUTABLE ${host_dir}/tools/corvanel_glyph_table CACHE FILEPATH
     "corvanel_glyph_table built for the build machine (the web build)")
+
+# The pixel loops become WebAssembly's 128-bit vectors where the compiler can
+# make them so, and block copies and fills its memory.copy and memory.fill.
+add_compile_options(-msimd128 -mbulk-memory)

@@ -5,15 +5,23 @@ set(CORVANEL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/host/web)
 set_target_properties(corvanel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CORVANEL_SITE_DIR} SUFFIX .html)
 target_link_options(corvanel PRIVATE
-  # The message loop waits by handing the browser its turn.
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  # The message loop waits by handing the browser its turn. Only the
+  # functions that can be on the stack then are made able to unwind and
+  # resume (asyncify_waits.txt): the wait for the next event and the message
+  # box, and the loops and window procedures that lead to them. The rest
+  # (drawing, blits, the picture's way to the canvas) runs uninstrumented,
+  # smaller and faster. The optimiser inlines some of the names listed; the
+  # linker warns of those, and they stay listed for builds where it does not.
+  # The page's message-box check fails if a function on those paths is missing.
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_ONLY=@${web_dir}/asyncify_waits.txt
   # Nothing of the program below 64 KiB: addresses there read as resource numbers.
   -sGLOBAL_BASE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
   -sFORCE_FILESYSTEM -sMINIFY_HTML=0
   "-sEXPORTED_FUNCTIONS=_main,_malloc" "-sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8"
   --pre-js ${web_dir}/page.js --shell-file ${web_dir}/shell.html)
-set_property(TARGET corvanel APPEND PROPERTY LINK_DEPENDS ${web_dir}/page.js ${web_dir}/shell.html)
+set_property(TARGET corvanel APPEND PROPERTY LINK_DEPENDS ${web_dir}/page.js ${web_dir}/shell.html
+                                                 ${web_dir}/asyncify_waits.txt)
 
 # The bitmaps at the root of the virtual file system, where the program starts.
 set(preload "")

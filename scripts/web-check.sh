@@ -2,7 +2,9 @@
 # Builds the page with Emscripten (the web preset) and checks it in Debian's
 # Chromium: the tour of the screens, picture by picture against the headless
 # build, and the failure path of a bitmap missing from the package. Takes the
-# native tools and the headless game from the debug tree, building them first.
+# native tools and the headless game from the debug tree, building them first,
+# and the release game from the release tree, whose play frame it measures
+# beside the page's.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
@@ -12,6 +14,9 @@ cd "$here/.."
 jobs="$(nproc)"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs" --target corvanel_artgen corvanel_glyph_table corvanel
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target corvanel
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
-/usr/bin/python3 tests/web/web_tour.py --site build/web/site --game build/debug/run/corvanel --shots build/web/shots
+/usr/bin/python3 tests/web/web_tour.py --site build/web/site --game build/debug/run/corvanel --shots build/web/shots \
+    --native build/release/run/corvanel

@@ -16,9 +16,11 @@ page again from its service worker with the server gone, then a changed
 build taken up on the next visit.
 
 Prints the differing pixels per point and the figures (first title picture,
-play-screen work per tick, sizes), and exits 1 on any failure.
+play-screen work per tick, beside the native release build's when given,
+sizes), and exits 1 on any failure.
 
 usage: web_tour.py --site build/web/site --game build/debug/run/corvanel --shots DIR
+                   [--native build/release/run/corvanel]
 """
 
 import argparse
@@ -326,6 +328,46 @@ def hidden_tab(tour, figures):
         tour.failure = "%.0f frames a second after the tab came back: a burst of catch-up ticks" % rate
         return False
     return tour.at_rest("play-after-hidden", False)
+
+
+# The native build's play frame, measured as the page's: the characters jump
+# all along (Up held) for a short and a long stretch of play on the virtual
+# clock; the difference over the ticks between is one frame's work. The
+# headless host presents to no window, so native is spared the present.
+NATIVE_PLAY = """600 tap Return
+2000 down Up
+%d up Up
+%d tap Escape
+%d tap Down
+%d tap Down
+%d tap Return
+"""
+NATIVE_TICK_MS = 32
+
+
+def native_frame_work(game, runs=3):
+    """Milliseconds of work per play frame of the native game, (wall, processor): the least of `runs`."""
+    def play(held_ms):
+        end = 2000 + held_ms
+        script = os.path.join(scratch("native"), "play.txt")
+        with open(script, "w") as out:
+            out.write(NATIVE_PLAY % (end, end + 1000, end + 1500, end + 2000, end + 2500))
+        started = time.perf_counter()
+        child = subprocess.Popen([game], cwd=os.path.dirname(game), stdout=subprocess.DEVNULL,
+                                 env=dict(os.environ, CORVANEL_VIDEO="headless", CORVANEL_INPUT=script))
+        _, status, usage = os.wait4(child.pid, 0)
+        if status != 0:
+            raise RuntimeError("the native play run ended with status %d" % status)
+        return time.perf_counter() - started, usage.ru_utime + usage.ru_stime
+
+    short_ms, long_ms = 1000, 61000
+    walls, processors = [], []
+    for _ in range(runs):
+        (short_wall, short_cpu), (long_wall, long_cpu) = play(short_ms), play(long_ms)
+        ticks = (long_ms - short_ms) / NATIVE_TICK_MS
+        walls.append((long_wall - short_wall) * 1000 / ticks)
+        processors.append((long_cpu - short_cpu) * 1000 / ticks)
+    return min(walls), min(processors)
 
 
 def missing_bitmap_tour(tour, figures):
@@ -856,6 +898,17 @@ def main():
     finally:
         driver.quit()
 
+    # Side by side with the page's, in the same run on the same machine.
+    if ARGS.native:
+        wall, processor = native_frame_work(os.path.abspath(ARGS.native))
+        figures["native play frame work, wall (ms)"] = wall
+        figures["native play frame work, processor (ms)"] = processor
+        page = figures.get("play frame work, compose + present (ms)")
+        if page and wall > 0:
+            figures["page to native frame work (wall)"] = "%.1f x" % (page / wall)
+    figures["gzip size of the page's files (bytes)"] = sum(
+        value for name, value in figures.items() if name.startswith("gzip size of corvanel"))
+
     header = "%-10s %-24s %16s  where (left, top, right, bottom)" % ("run", "point", "differing pixels")
     with open(os.path.join(ARGS.shots, "differences.txt"), "w") as out:
         out.write("\n".join([header] + table) + "\n")
@@ -876,6 +929,7 @@ if __name__ == "__main__":
     parser.add_argument("--site", required=True, help="the web build's folder (build/web/site)")
     parser.add_argument("--game", required=True, help="the native game, beside its bitmaps (build/debug/run/corvanel)")
     parser.add_argument("--shots", required=True, help="where the pictures and the table go")
+    parser.add_argument("--native", help="the native release game, whose play frame is measured beside the page's")
     ARGS = parser.parse_args()
     ARGS.game = os.path.abspath(ARGS.game)
     ARGS.site = os.path.abspath(ARGS.site)
