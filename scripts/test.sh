@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test, stage by stage; each stage prints its
+# time, and the times are listed again at the end.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
@@ -8,17 +9,10 @@ source "$here/packages.sh"
 "$here/ensure-packages.sh" "${RELIABILITY_PACKAGES[@]}"
 
 cd "$here/.."
+source "$here/compile-cache.sh"
 jobs="$(nproc)"
-cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$jobs"
-ctest --preset debug -j "$jobs"
 
-# The Windows executable, its zip, and the check under Wine.
-"$here/windows-check.sh"
-
-# Reliability stages, each with a header and its time. The debug suite above
-# already ran the failure table, the bad bitmaps in the game, the fuzzer's
-# findings and the valgrind tour (ctest -L valgrind).
+stage_times=()
 stage() {
   local title="$1"
   shift
@@ -26,13 +20,34 @@ stage() {
   echo "=== $title ==="
   local started=$SECONDS
   "$@"
-  echo "=== $title: $((SECONDS - started)) s ==="
+  local seconds=$((SECONDS - started))
+  echo "=== $title: $seconds s ==="
+  stage_times+=("$(printf '%5d s  %s' "$seconds" "$title")")
+}
+started_all=$SECONDS
+trap 'status=$?
+      echo
+      echo "=== Stage times ==="
+      printf "%s\n" "${stage_times[@]}"
+      echo "$(printf "%5d s" $((SECONDS - started_all)))  in all$([ "$status" -eq 0 ] || echo ", stopped by a failure")"' EXIT
+
+debug_build() {
+  cmake --preset debug >/dev/null
+  cmake --build --preset debug -j "$jobs"
+}
+
+# The debug suite: the failure table, the bad bitmaps in the game, the
+# fuzzer's findings, the failure sweep and the valgrind tours among the rest.
+debug_suite() {
+  ctest --preset debug -j "$jobs"
 }
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitizer_suite() {
+sanitizer_build() {
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
+}
+sanitizer_suite() {
   # The preset's LeakSanitizer suppressions cover what system libraries keep
   # for good: libdbus (loaded by SDL), and SDL's first virtual joystick.
   ctest --preset asan -j "$jobs"
@@ -56,8 +71,12 @@ mutation_check() {
   python3 tests/mutants/run_mutants.py
 }
 
+stage "Debug build" debug_build
+stage "Debug suite" debug_suite
+stage "The Windows executable and its zip, checked under Wine" "$here/windows-check.sh"
 stage "The page in Chromium against the headless build" "$here/web-check.sh"
 stage "Packages: the .deb and the Windows installer, installed, run and removed" "$here/package-check.sh"
+stage "Sanitizers: the build" sanitizer_build
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
 stage "Fuzzing the bitmap reader for a minute" short_fuzz_run
 stage "Mutation check: planted faults the tests must catch" mutation_check
