@@ -13,23 +13,32 @@ source "$here/compile-cache.sh"
 jobs="$(nproc)"
 
 stage_times=()
+stage_running=""
+stage_started=0
 stage() {
-  local title="$1"
+  stage_running="$1"
   shift
   echo
-  echo "=== $title ==="
-  local started=$SECONDS
+  echo "=== $stage_running ==="
+  stage_started=$SECONDS
   "$@"
-  local seconds=$((SECONDS - started))
-  echo "=== $title: $seconds s ==="
-  stage_times+=("$(printf '%5d s  %s' "$seconds" "$title")")
+  local seconds=$((SECONDS - stage_started))
+  echo "=== $stage_running: $seconds s ==="
+  stage_times+=("$(printf '%5d s  %s' "$seconds" "$stage_running")")
+  stage_running=""
 }
-started_all=$SECONDS
-trap 'status=$?
-      echo
-      echo "=== Stage times ==="
-      printf "%s\n" "${stage_times[@]}"
-      echo "$(printf "%5d s" $((SECONDS - started_all)))  in all$([ "$status" -eq 0 ] || echo ", stopped by a failure")"' EXIT
+list_stage_times() {
+  echo
+  echo "=== Stage times ==="
+  if [ ${#stage_times[@]} -gt 0 ]; then
+    printf '%s\n' "${stage_times[@]}"
+  fi
+  if [ -n "$stage_running" ]; then
+    printf '%5d s  %s: FAILED\n' $((SECONDS - stage_started)) "$stage_running"
+  fi
+  printf '%5d s  in all\n' "$SECONDS"
+}
+trap list_stage_times EXIT
 
 debug_build() {
   cmake --preset debug >/dev/null
