@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the build scripts from the top of the tree: every compile of a
 # build configured here goes through ccache, unless the caller chose a launcher.
 # Paths are hashed relative to the tree and the build folder is left out of
