@@ -21,6 +21,7 @@ source "$here/packages.sh"
                            "${PACKAGE_PACKAGES[@]}"
 
 cd "$here/.."
+source "$here/compile-cache.sh"
 root=$PWD
 jobs="$(nproc)"
 work="$root/build/package-check"

@@ -1,9 +1,10 @@
 # The Debian packages each command needs; sourced by the scripts beside it.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core)
+# ccache: the builds share their compiles (scripts/compile-cache.sh), and putting
+# each mutated file back costs the mutation check no second compile.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config ccache libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)
 RELIABILITY_PACKAGES=(clang-14 libclang-rt-14-dev valgrind)
-# ccache makes putting each mutated file back cost no second compile.
 MUTATION_PACKAGES=(python3 ccache)
 # The page: Emscripten, and Chromium driven over WebDriver for its check
 # (Debian's python3, not another one on the PATH, runs the harness).

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test, stage by stage; each stage prints its
+# time, and the times are listed again at the end.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
@@ -8,37 +9,62 @@ source "$here/packages.sh"
 "$here/ensure-packages.sh" "${RELIABILITY_PACKAGES[@]}"
 
 cd "$here/.."
+source "$here/compile-cache.sh"
 jobs="$(nproc)"
-cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$jobs"
-ctest --preset debug -j "$jobs"
 
-# The Windows executable, its zip, and the check under Wine.
-"$here/windows-check.sh"
-
-# Reliability stages, each with a header and its time. The debug suite above
-# already ran the failure table, the bad bitmaps in the game, the fuzzer's
-# findings and the valgrind tour (ctest -L valgrind).
+stage_times=()
+stage_running=""
+stage_started=0
 stage() {
-  local title="$1"
+  stage_running="$1"
   shift
   echo
-  echo "=== $title ==="
-  local started=$SECONDS
+  echo "=== $stage_running ==="
+  stage_started=$SECONDS
   "$@"
-  echo "=== $title: $((SECONDS - started)) s ==="
+  local seconds=$((SECONDS - stage_started))
+  echo "=== $stage_running: $seconds s ==="
+  stage_times+=("$(printf '%5d s  %s' "$seconds" "$stage_running")")
+  stage_running=""
+}
+list_stage_times() {
+  echo
+  echo "=== Stage times ==="
+  if [ ${#stage_times[@]} -gt 0 ]; then
+    printf '%s\n' "${stage_times[@]}"
+  fi
+  if [ -n "$stage_running" ]; then
+    printf '%5d s  %s: FAILED\n' $((SECONDS - stage_started)) "$stage_running"
+  fi
+  printf '%5d s  in all\n' "$SECONDS"
+}
+trap list_stage_times EXIT
+
+debug_build() {
+  cmake --preset debug >/dev/null
+  cmake --build --preset debug -j "$jobs"
+}
+
+# The debug suite: the failure table, the bad bitmaps in the game, the
+# fuzzer's findings, the failure sweep and the valgrind tours among the rest.
+debug_suite() {
+  ctest --preset debug -j "$jobs"
 }
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitizer_suite() {
+sanitizer_build() {
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
+}
+sanitizer_suite() {
   # The preset's LeakSanitizer suppressions cover what system libraries keep
   # for good: libdbus (loaded by SDL), and SDL's first virtual joystick.
   ctest --preset asan -j "$jobs"
 }
 
-# A minute of the bitmap reader's fuzzer (clang, libFuzzer); a crash fails.
+# A minute of fuzzing shared by the four readers (clang, libFuzzer): the
+# bitmap reader, the settings file, input scripts and the command line; a
+# crash or a wrong answer fails.
 short_fuzz_run() {
   local log=build/fuzz-short-run.log
   mkdir -p build
@@ -56,8 +82,12 @@ mutation_check() {
   python3 tests/mutants/run_mutants.py
 }
 
+stage "Debug build" debug_build
+stage "Debug suite" debug_suite
+stage "The Windows executable and its zip, checked under Wine" "$here/windows-check.sh"
 stage "The page in Chromium against the headless build" "$here/web-check.sh"
 stage "Packages: the .deb and the Windows installer, installed, run and removed" "$here/package-check.sh"
+stage "Sanitizers: the build" sanitizer_build
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
-stage "Fuzzing the bitmap reader for a minute" short_fuzz_run
+stage "Fuzzing the readers for a minute" short_fuzz_run
 stage "Mutation check: planted faults the tests must catch" mutation_check

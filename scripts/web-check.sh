@@ -11,6 +11,7 @@ source "$here/packages.sh"
 "$here/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
 cd "$here/.."
+source "$here/compile-cache.sh"
 jobs="$(nproc)"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs" --target corvanel_artgen corvanel_glyph_table corvanel

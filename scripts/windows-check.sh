@@ -9,6 +9,7 @@ source "$here/packages.sh"
 "$here/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
 cd "$here/.."
+source "$here/compile-cache.sh"
 jobs="$(nproc)"
 # The native tools the Windows build takes from the debug tree: the art
 # generator, and the Linux game and the tour that the check compares with.

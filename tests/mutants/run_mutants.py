@@ -150,8 +150,8 @@ def configure(tree):
     return build
 
 
-def build(build_dir, jobs):
-    command = ["cmake", "--build", str(build_dir), "-j", str(jobs), "--target", *SUITES]
+def build(build_dir, jobs, targets=SUITES):
+    command = ["cmake", "--build", str(build_dir), "-j", str(jobs), "--target", *targets]
     # Paths relative to the scratch folder, and no build folder in the hash:
     # the copies then share one compile cache, and a file put back costs no
     # second compile.
@@ -170,23 +170,34 @@ def first_failure(output):
     return started[-1] if started else "start-up"
 
 
-def run_suites(build_dir, time_limits):
-    """None when every suite passes; otherwise what caught the fault.
+def build_error(output):
+    errors = [line for line in output.splitlines() if "error:" in line]
+    return "does not build: " + (errors[0].strip() if errors else "see the build output")
 
-    Fills `time_limits` (suite: seconds) on the first, unmutated, run."""
+
+def run_suites(build_dir, jobs, time_limits):
+    """(caught_by, unbuilt): both None when every suite passes; otherwise
+    what caught the fault, or why a suite did not build.
+
+    Each suite is built just before it runs, so that a fault the cheap suite
+    catches costs no link of the others. Fills `time_limits` (suite: seconds)
+    on the first, unmutated, run."""
     # The suites choose the game's settings themselves.
     env = {key: value for key, value in os.environ.items() if not key.startswith(("CORVANEL_", "GTEST_"))}
     for suite in SUITES:
+        built, output = build(build_dir, jobs, (suite,))
+        if not built:
+            return None, build_error(output)
         command = [str(build_dir / "tests" / suite), "--gtest_fail_fast", "--gtest_color=no"]
         started = time.monotonic()
         status, output, hung = run_quietly(command, build_dir, time_limits.get(suite), env)
         time_limits.setdefault(suite, HANG_FACTOR * (time.monotonic() - started) + HANG_MARGIN)
         if hung:
-            return f"{suite}: {first_failure(output)} (hung)"
+            return f"{suite}: {first_failure(output)} (hung)", None
         if status != 0:
             crashed = " (crashed)" if status < 0 else ""
-            return f"{suite}: {first_failure(output)}{crashed}"
-    return None
+            return f"{suite}: {first_failure(output)}{crashed}", None
+    return None, None
 
 
 def try_mutant(mutant, tree, build_dir, jobs, time_limits):
@@ -201,11 +212,9 @@ def try_mutant(mutant, tree, build_dir, jobs, time_limits):
         return "stale", f"original text occurs {count} times"
     try:
         path.write_text(text.replace(mutant["original"], mutant["replacement"]))
-        built, output = build(build_dir, jobs)
-        if not built:
-            errors = [line for line in output.splitlines() if "error:" in line]
-            return "stale", "does not build: " + (errors[0].strip() if errors else "see the build output")
-        caught_by = run_suites(build_dir, time_limits)
+        caught_by, unbuilt = run_suites(build_dir, jobs, time_limits)
+        if unbuilt:
+            return "stale", unbuilt
     finally:
         path.write_bytes(original)
     if caught_by is None:
@@ -277,7 +286,7 @@ def main():
     trees = [scratch / ("tree" if n == 0 else f"tree-{n + 1}") for n in range(workers)]
     build_dirs = [prepare(tree, cores) for tree in trees]
     time_limits = {}
-    baseline = run_suites(build_dirs[0], time_limits)
+    baseline, _ = run_suites(build_dirs[0], cores, time_limits)
     if baseline is not None:
         sys.exit(f"the suites fail without any mutant ({baseline}); nothing can be judged")
     log(f"baseline built and passing after {time.monotonic() - started:.0f} s; "

@@ -9,10 +9,19 @@
 # back.
 # The table in platform_failure_test.cpp states the outcome of each failure
 # the game handles; this catches any call it does not list.
-# Usage: failure_sweep.sh CORVANEL RUN_DIR
+# PART and PARTS split the runs so that the parts can run side by side: part
+# k takes every PARTS-th run from the k-th; all the parts together make the
+# whole sweep (the default, 1 of 1).
+# Usage: failure_sweep.sh CORVANEL RUN_DIR [PART PARTS]
 set -euo pipefail
 program="$(realpath "$1")"
 run_dir="$2"
+part="${3:-1}"
+parts="${4:-1}"
+if ! [[ "$part" =~ ^[1-9][0-9]*$ && "$parts" =~ ^[1-9][0-9]*$ ]] || [ "$part" -gt "$parts" ]; then
+  echo "failure_sweep.sh: the part must be 1 to PARTS, not '$part of $parts'" >&2
+  exit 2
+fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 folder="$(mktemp -d "${TMPDIR:-/tmp}/corvanel-sweep-XXXXXX")"
@@ -36,8 +45,11 @@ fi
 clean="windows=0 device-contexts=0 gdi-objects=0 directdraw-objects=0 timers=0"
 faults=0
 runs=0
+index=0
 while read -r count function; do
   for ((nth = 1; nth <= count; nth += (nth < 40 ? 1 : 25))); do
+    index=$((index + 1))
+    [ $(((index - 1) % parts + 1)) -eq "$part" ] || continue
     run "$function:$nth"
     runs=$((runs + 1))
     problem=""
@@ -56,5 +68,5 @@ while read -r count function; do
   done
 done < <(grep -oE '^[A-Za-z0-9:]+\(' trace.txt | tr -d '(' | sort | uniq -c)
 
-echo "failure sweep: $runs runs, $faults faults"
+echo "failure sweep, part $part of $parts: $runs runs, $faults faults"
 [ "$faults" -eq 0 ]
