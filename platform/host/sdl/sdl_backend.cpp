@@ -48,21 +48,30 @@ int VirtualKeyFromButton(int button) {
     }
 }
 
-// CORVANEL_SCALE, or 0: the scale is chosen for the first window shown.
-int FixedScale() {
+constexpr int kMaxScale = 16;
+
+// CORVANEL_SCALE, or 0 when it is not set: the scale is then chosen for the
+// first window shown. False, with the line to print, for anything but a
+// whole number from 1 to 16 written in digits alone.
+bool FixedScaleFromEnvironment(int* scale, std::string* error) {
+    *scale = 0;
     const char* fixed = std::getenv("CORVANEL_SCALE");
-    if (!fixed) return 0;
-    const int scale = std::atoi(fixed);
-    if (scale >= 1 && scale <= 16) return scale;
-    std::fprintf(stderr, "CORVANEL_SCALE: expected 1 to 16, got \"%s\"; choosing one\n", fixed);
-    return 0;
+    if (!fixed) return true;
+    const std::string text = fixed;
+    if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
+        *scale = std::stoi(text);
+        if (*scale >= 1 && *scale <= kMaxScale) return true;
+    }
+    *scale = 0;
+    *error = "CORVANEL_SCALE: expected a whole number from 1 to 16, got \"" + text + "\"";
+    return false;
 }
 
 class SdlBackend : public Backend {
 public:
-    SdlBackend()
+    explicit SdlBackend(int fixedScale)
         : start_(std::chrono::steady_clock::now()),
-          fixedScale_(FixedScale()),
+          fixedScale_(fixedScale),
           fullscreen_(CurrentPlayerOptions().fullscreen) {}
 
     ~SdlBackend() override {
@@ -163,9 +172,8 @@ public:
         const char* present = std::getenv("CORVANEL_PRESENT");
         HostWindow host;
         host.window = window;
-        host.presenter = present && std::strcmp(present, "renderer") == 0
-                             ? CreateRendererPresenter(window, Layout())
-                             : CreateSurfacePresenter(window, Layout());
+        host.presenter = present && std::strcmp(present, "renderer") == 0 ? CreateRendererPresenter(window)
+                                                                          : CreateSurfacePresenter(window);
         windows_[top.id] = std::move(host);
     }
 
@@ -224,18 +232,16 @@ private:
     int ChosenScale(const RECT& rect) const {
         if (fixedScale_) return fixedScale_;
         const int chosen = CurrentPlayerOptions().windowScale;
-        if (chosen >= 1) return std::min(chosen, 16);
+        if (chosen >= 1) return std::min(chosen, kMaxScale);
         return LargestScaleThatFits(rect);
     }
-
-    PictureLayout Layout() const { return PictureLayout{windowScale_, fullscreen_}; }
 
     // Between the window and full screen on the display the window is on.
     // The picture is redrawn whole when the window's new size arrives.
     void ToggleFullscreen() {
         fullscreen_ = !fullscreen_;
         for (auto& [id, host] : windows_) {
-            host.presenter->SetLayout(Layout());  // first: it keeps the picture of the surface going away
+            host.presenter->WindowChanging();  // first: it keeps the picture of the surface going away
             SDL_SetWindowFullscreen(host.window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         }
         PlayerOptions options = CurrentPlayerOptions();
@@ -261,7 +267,7 @@ private:
         const int width = rect.right - rect.left, height = rect.bottom - rect.top;
         if (width <= 0 || height <= 0) return 1;
         const SDL_Rect usable = UsableBounds();
-        return std::clamp(std::min(usable.w / width, usable.h / height), 1, 16);
+        return std::clamp(std::min(usable.w / width, usable.h / height), 1, kMaxScale);
     }
 
     // Where a window of the virtual screen goes on the host desktop. Enlarged
@@ -466,9 +472,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> CreateSdlBackend() {
+    int fixedScale = 0;
+    std::string error;
+    if (!FixedScaleFromEnvironment(&fixedScale, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    return std::make_unique<SdlBackend>(fixedScale);
+}
 
 std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string* error) {
+    int fixedScale = 0;
+    if (!FixedScaleFromEnvironment(&fixedScale, error)) return nullptr;
     // The display is checked here, before the program starts: SDL must not
     // fall back to a driver that shows nothing.
     const VideoDriverChoice choice =
@@ -478,7 +491,7 @@ std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string* error) {
         return nullptr;
     }
     if (!choice.hint.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.hint.c_str());
-    std::unique_ptr<Backend> backend = CreateSdlBackend();
+    std::unique_ptr<Backend> backend = std::make_unique<SdlBackend>(fixedScale);
     std::string reason;
     if (!backend->OpenDisplay(&reason)) {
         *error = "no display: cannot connect to " + choice.wanted + " (SDL: " + SDL_GetError() + ")";

@@ -1,7 +1,8 @@
 // Puts the frame window's pixels of the virtual screen into its host window,
-// scaled by an integer with nearest-neighbour sampling: in a window at the
-// window's scale, in full screen at the largest whole scale that fits the
-// screen, centred on black.
+// scaled with nearest-neighbour sampling by the largest whole number the host
+// window holds, as it really is (in a window of its own scale, on a full
+// screen, or cut by a small desktop), centred on black. What lies off the
+// virtual screen is black.
 //
 // Two paths: the window's own surface (SDL's software framebuffer, drawn by
 // the X server directly) and a streaming texture through an SDL renderer.
@@ -19,35 +20,29 @@
 
 namespace plat::host {
 
-// How the picture sits in its host window.
-struct PictureLayout {
-    int scale = 1;  // the window's scale, when not fitted
-    bool fit = false;  // full screen: the largest scale that fits, centred
-};
-
 class SdlPresenter {
 public:
     virtual ~SdlPresenter() = default;
     // Shows `changed` (screen coordinates) of the window at `windowRect`.
     virtual bool Present(const PixelView& screen, const RECT& windowRect, const RECT& changed) = 0;
     // Shows the last frame again, whole: after the host lost the window's
-    // contents, or after the window changed size or layout.
+    // contents, or after the window changed size.
     virtual void Refresh() = 0;
-    // Takes effect with the next frame or refresh: the window's new size,
-    // which usually comes with it, is not known yet. Called before the window
-    // changes size.
-    virtual void SetLayout(const PictureLayout& layout) = 0;
+    // Called before the window changes size: keeps the picture of the
+    // surface going away for the next refresh.
+    virtual void WindowChanging() = 0;
 };
 
-std::unique_ptr<SdlPresenter> CreateSurfacePresenter(SDL_Window* window, const PictureLayout& layout);
-std::unique_ptr<SdlPresenter> CreateRendererPresenter(SDL_Window* window, const PictureLayout& layout);
+std::unique_ptr<SdlPresenter> CreateSurfacePresenter(SDL_Window* window);
+std::unique_ptr<SdlPresenter> CreateRendererPresenter(SDL_Window* window);
 
 // The scale and the top-left corner of a picture of `width` x `height` in an
-// output of `outWidth` x `outHeight`.
+// output of `outWidth` x `outHeight`: the largest whole scale that fits, at
+// least 1, centred; a picture larger than the output starts at its edge.
 struct Placement {
     int scale = 1;
     int x = 0, y = 0;
 };
-Placement PlacePicture(const PictureLayout& layout, int width, int height, int outWidth, int outHeight);
+Placement PlacePicture(int width, int height, int outWidth, int outHeight);
 
 }  // namespace plat::host
