@@ -1,6 +1,7 @@
 # The Debian packages each command needs; sourced by the scripts beside it.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core)
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev)
+# The real-window tests run under Xvfb, with openbox and with no window manager.
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)
 RELIABILITY_PACKAGES=(clang-14 libclang-rt-14-dev valgrind)
 # ccache makes putting each mutated file back cost no second compile.

@@ -5,6 +5,7 @@
 #include "host/sdl/sdl_presenter.h"
 #include "host/sdl/joystick_watch.h"
 #include "host/sdl/video_driver.h"
+#include "host/sdl/x_window_manager.h"
 
 #include <SDL.h>
 
@@ -154,26 +155,32 @@ public:
         const SDL_Rect place = HostPlace(top.rect);
         auto found = windows_.find(top.id);
         if (found != windows_.end()) {
-            SDL_SetWindowTitle(found->second.window, top.title.c_str());
-            SDL_SetWindowPosition(found->second.window, place.x, place.y);
-            SDL_SetWindowSize(found->second.window, place.w, place.h);
+            HostWindow& host = found->second;
+            SDL_SetWindowTitle(host.window, top.title.c_str());
+            host.windowed = place;
+            if (host.covering) return;  // takes its place when full screen ends
+            SDL_SetWindowPosition(host.window, place.x, place.y);
+            SDL_SetWindowSize(host.window, place.w, place.h);
             return;
         }
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_Window* window =
-            SDL_CreateWindow(top.title.c_str(), place.x, place.y, place.w, place.h,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+        // Hidden until placed: full screen is decided by who is there to do it.
+        SDL_Window* window = SDL_CreateWindow(top.title.c_str(), place.x, place.y, place.w, place.h,
+                                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
         if (!window) {
             std::fprintf(stderr, "sdl: cannot create a window: %s\n", SDL_GetError());
             return;
         }
         SetIcon(window, top);
-        SDL_RaiseWindow(window);
         const char* present = std::getenv("CORVANEL_PRESENT");
         HostWindow host;
         host.window = window;
+        host.windowed = place;
         host.presenter = present && std::strcmp(present, "renderer") == 0 ? CreateRendererPresenter(window)
                                                                           : CreateSurfacePresenter(window);
+        if (fullscreen_) EnterFullScreen(host);
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
         windows_[top.id] = std::move(host);
     }
 
@@ -199,6 +206,8 @@ private:
     struct HostWindow {
         SDL_Window* window = nullptr;
         std::unique_ptr<SdlPresenter> presenter;
+        SDL_Rect windowed{};    // its place out of full screen
+        bool covering = false;  // full screen as a borderless window over the whole screen
     };
 
     bool EnsureVideo() {
@@ -241,12 +250,48 @@ private:
     void ToggleFullscreen() {
         fullscreen_ = !fullscreen_;
         for (auto& [id, host] : windows_) {
-            host.presenter->WindowChanging();  // first: it keeps the picture of the surface going away
-            SDL_SetWindowFullscreen(host.window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            if (fullscreen_) {
+                EnterFullScreen(host);
+            } else {
+                LeaveFullScreen(host);
+            }
         }
         PlayerOptions options = CurrentPlayerOptions();
         options.fullscreen = fullscreen_;
         PlayerChangedOptions(options);
+    }
+
+    // Through the window manager where there is one that does it; without
+    // one, SDL's request would go unanswered (the window keeping its size
+    // while SDL takes it for the screen's), so the window itself covers the
+    // screen, which nothing else manages then.
+    void EnterFullScreen(HostWindow& host) {
+        host.presenter->WindowChanging();  // first: it keeps the picture of the surface going away
+        if (WindowManagerTakesFullScreen(host.window)) {
+            SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        if (!saidCovering_) {
+            std::fprintf(stderr, "sdl: no window manager takes windows to full screen: the window covers the screen\n");
+            saidCovering_ = true;
+        }
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(host.window)), &screen) != 0) return;
+        host.covering = true;
+        SDL_SetWindowPosition(host.window, screen.x, screen.y);
+        SDL_SetWindowSize(host.window, screen.w, screen.h);
+        SDL_RaiseWindow(host.window);
+    }
+
+    void LeaveFullScreen(HostWindow& host) {
+        host.presenter->WindowChanging();
+        if (!host.covering) {
+            SDL_SetWindowFullscreen(host.window, 0);
+            return;
+        }
+        host.covering = false;
+        SDL_SetWindowSize(host.window, host.windowed.w, host.windowed.h);
+        SDL_SetWindowPosition(host.window, host.windowed.x, host.windowed.y);
     }
 
     // Only a fixed scale shrinks the program's desktop: a chosen one depends
@@ -460,6 +505,7 @@ private:
     const int fixedScale_;
     int windowScale_ = 0;  // chosen with the first window shown, then kept
     bool fullscreen_;
+    bool saidCovering_ = false;
     std::map<uintptr_t, HostWindow> windows_;
     enum class ControllerSupport { Off, On, Failed } controllerSupport_ = ControllerSupport::Off;
     JoystickWatch joysticks_{kHotplugLookMs};
