@@ -1,15 +1,18 @@
 // Puts the frame window's pixels of the virtual screen into its host window,
 // scaled with nearest-neighbour sampling by the largest whole number the host
 // window holds, as it really is (in a window of its own scale, on a full
-// screen, or cut by a small desktop), centred on black. What lies off the
-// virtual screen is black.
+// screen, or cut by a small desktop), centred on black.
 //
-// Two paths: the window's own surface (SDL's software framebuffer, drawn by
-// the X server directly) and a streaming texture through an SDL renderer.
-// Where there is no GPU the renderer goes through software GL: playing in
-// full screen on a 3840 x 2160 screen (scale 4) it cost 44 to 90 % of a core
-// here against 12 % for the window surface, so the window surface is the
-// default; CORVANEL_PRESENT=renderer chooses the other.
+// LIMITATIONS: what lies off the virtual screen is black; a picture larger
+// than its window starts at the window's corner and is cut.
+// CONFIGURATION: two paths, chosen by the caller: the window's own surface
+// (SDL's software framebuffer, drawn by the X server directly; unscaled on
+// X11 the server reads the virtual screen itself, x_shared_screen.h), and a
+// streaming texture through an SDL renderer (CORVANEL_PRESENT=renderer).
+// Where there is no GPU the renderer goes through software GL, which costs
+// several times the window surface's CPU on a large full screen, so the
+// window surface is the default.
+// DEPENDENCIES: SDL2's video subsystem; Xlib's shared-memory extension on X11.
 #pragma once
 
 #include "core/pixels.h"
