@@ -215,16 +215,24 @@ TEST_P(RealWindow, AltEnterAndF11SwitchFullScreenAndBack) {
 
     x_.Tap(XK_Return);
     ASSERT_EQ(WaitForPicture(play, "fs-play.png"), 0);
-    Hold(XK_Up, 120);
+    // F11 while Up is held: the switch comes as the jump begins, and a jump
+    // lasts about a second. A window manager takes its time to answer, and a
+    // loaded machine its time to tick: look until full screen shows the
+    // characters risen.
+    x_.Press(XK_Up);
+    Pause(60);
     x_.Tap(XK_F11);
-    // A window manager takes its time to answer; on a loaded machine that can
-    // take a few ticks, so look until full screen shows, well within the jump.
+    Pause(40);
+    x_.Release(XK_Up);
     RgbImage midJump;
-    for (int waited = 0; waited < 300; waited += 10) {
-        Pause(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    do {
         ASSERT_TRUE(x_.Capture(0, 0, kScreenWidth, kScreenHeight, &midJump));
-        if (midJump.At(1590, 1010) == fullPlay.At(1590, 1010)) break;
-    }
+        if (midJump.At(1590, 1010) == fullPlay.At(1590, 1010) &&
+            test_support::CountDifferingPixels(midJump, fullPlay) > 1000)
+            break;
+        Pause(10);
+    } while (std::chrono::steady_clock::now() < deadline);
     test_support::WritePng(kShots + "/fs-mid-jump.png", midJump);
     EXPECT_EQ(midJump.At(1590, 1010), fullPlay.At(1590, 1010)) << "the picture's bottom right: in full screen";
     EXPECT_GT(test_support::CountDifferingPixels(midJump, fullPlay), 1000) << "in full screen, in the air";

@@ -84,7 +84,7 @@ bool XSession::StartOpenbox(std::string* error) {
     }
     managerHome_ = home;
     // Its complaints (no menu file) are none of the test's business.
-    if (!manager_.Start({"/bin/sh", "-c", "exec /usr/bin/openbox --sm-disable 2>/dev/null"}, managerHome_,
+    if (!manager_.Start({"/bin/sh", "-c", "exec /usr/bin/openbox --sm-disable >/dev/null 2>&1"}, managerHome_,
                         {{"DISPLAY", name_},
                          {"HOME", managerHome_},
                          {"XDG_CONFIG_HOME", managerHome_ + "/config"},
