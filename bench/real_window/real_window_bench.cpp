@@ -196,13 +196,8 @@ void FullScreenPlaying(const char* present) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return;
     }
-    // Full screen is the window manager's to grant; the X session plays that part.
-    const auto serve = [&x](int ms) {
-        for (const auto until = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < until;) {
-            x.ServeFullScreenRequests();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
+    // With no window manager the game's window covers the screen itself.
+    const auto serve = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     // The black border left of the centred picture (scaled by 4: 2560 x 1920).
     const auto fullScreen = [&x] {
         RgbImage border;

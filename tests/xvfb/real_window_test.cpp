@@ -1,10 +1,12 @@
-// The real-window build under a private X server: typed at with the X test
-// extension and looked at pixel by pixel. Each picture at rest must be exactly
-// the one the headless build captures at the same point of the same tour, and
-// what the player typed, recorded, must replay headless; a script replayed in
-// the window must show what it shows headless.
+// The real-window build under a private X server, with a real window manager
+// (openbox) and with none: typed at with the X test extension and looked at
+// pixel by pixel. Each picture at rest must be exactly the one the headless
+// build captures at the same point of the same tour, and what the player
+// typed, recorded, must replay headless; a script replayed in the window must
+// show what it shows headless.
 #include "support/child_process.h"
 #include "support/png_image.h"
+#include "xvfb/headless_pictures.h"
 #include "xvfb/x_session.h"
 
 #include <X11/keysym.h>
@@ -25,67 +27,25 @@ namespace {
 using test_support::ChildProcess;
 using test_support::RgbImage;
 
-const std::string kShots = CORVANEL_SHOTS_DIR;
+using xvfb::CaptureReferences;
+using xvfb::Enlarged;
+using xvfb::FullScreen;
+using xvfb::Load;
+using xvfb::RunHeadless;
+using xvfb::WindowManager;
 
-RgbImage Load(const std::string& name) {
-    RgbImage image;
-    std::string error;
-    EXPECT_TRUE(test_support::ReadPng(kShots + "/" + name, &image, &error)) << error;
-    return image;
+const std::string kShots = xvfb::ShotsFolder();
+
+// The test's name and its window manager, as a file name.
+std::string TestName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
 }
 
-int RunHeadless(const std::string& script) {
-    ChildProcess game;
-    std::string error;
-    EXPECT_TRUE(game.Start({CORVANEL_EXE}, CORVANEL_RUN_DIR,
-                           {{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_INPUT", script}}, &error))
-        << error;
-    return game.Wait(30000);
+std::string ManagerName(const ::testing::TestParamInfo<WindowManager>& info) {
+    return info.param == WindowManager::Openbox ? "Openbox" : "NoWindowManager";
 }
-
-// The headless build's pictures of the tour: the references.
-void CaptureReferences() {
-    std::filesystem::create_directories(kShots);
-    const std::string script = kShots + "/reference-tour.txt";
-    std::ofstream(script) << "100 capture " << kShots << "/ref-title-0.png\n"
-                          << "200 tap Down\n300 capture " << kShots << "/ref-title-1.png\n"
-                          << "400 tap Up\n500 tap Return\n600 capture " << kShots << "/ref-play.png\n";
-    ASSERT_EQ(RunHeadless(script), 0);
-}
-
-// Each pixel as a square of `scale` pixels.
-RgbImage Enlarged(const RgbImage& image, int scale) {
-    RgbImage large;
-    large.width = image.width * scale;
-    large.height = image.height * scale;
-    large.rgb.resize(static_cast<size_t>(large.width) * large.height * 3);
-    for (int y = 0; y < large.height; ++y) {
-        for (int x = 0; x < large.width; ++x) {
-            const uint8_t* from = &image.rgb[(static_cast<size_t>(y / scale) * image.width + x / scale) * 3];
-            std::copy(from, from + 3, &large.rgb[(static_cast<size_t>(y) * large.width + x) * 3]);
-        }
-    }
-    return large;
-}
-
-// The picture as full screen shows it on a `width` x `height` screen: at the
-// largest whole scale that fits, centred on black.
-RgbImage FullScreen(const RgbImage& picture, int width, int height) {
-    const int scale = std::min(width / picture.width, height / picture.height);
-    const RgbImage large = Enlarged(picture, scale);
-    RgbImage screen;
-    screen.width = width;
-    screen.height = height;
-    screen.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
-    const int left = (width - large.width) / 2, top = (height - large.height) / 2;
-    for (int y = 0; y < large.height; ++y) {
-        std::copy_n(&large.rgb[static_cast<size_t>(y) * large.width * 3], large.width * 3,
-                    &screen.rgb[(static_cast<size_t>(top + y) * width + left) * 3]);
-    }
-    return screen;
-}
-
-std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
 std::string ReadFile(const std::string& path) {
     std::ostringstream text;
@@ -93,7 +53,7 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-class RealWindow : public ::testing::Test {
+class RealWindow : public ::testing::TestWithParam<WindowManager> {
 protected:
     static constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
@@ -101,7 +61,7 @@ protected:
         ASSERT_TRUE(std::filesystem::exists("/usr/bin/Xvfb")) << "Xvfb is missing: install xvfb";
         std::filesystem::create_directories(kShots);
         std::string error;
-        ASSERT_TRUE(x_.Start(kScreenWidth, kScreenHeight, &error)) << error;
+        ASSERT_TRUE(x_.Start(kScreenWidth, kScreenHeight, &error, GetParam())) << error;
         std::map<std::string, std::string> environment{
             {"DISPLAY", x_.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_RECORD", Recording()},
             // Neither the developer's settings nor the switches made here reach the home folder.
@@ -130,7 +90,6 @@ protected:
         RgbImage seen;
         long differing = -1;
         do {
-            x_.ServeFullScreenRequests();
             if (x_.Capture(0, 0, expected.width, expected.height, &seen)) {
                 differing = test_support::CountDifferingPixels(seen, expected);
             }
@@ -143,7 +102,6 @@ protected:
 
     long DifferenceNow(const RgbImage& from, const std::string& shot) {
         RgbImage seen;
-        x_.ServeFullScreenRequests();
         EXPECT_TRUE(x_.Capture(0, 0, from.width, from.height, &seen));
         test_support::WritePng(kShots + "/" + shot, seen);
         return test_support::CountDifferingPixels(seen, from);
@@ -155,20 +113,13 @@ protected:
         x_.Release(key);
     }
 
-    // Lets the game settle: what arrives meanwhile is served.
-    void Pause(int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
-            x_.ServeFullScreenRequests();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     xvfb::XSession x_;
     ChildProcess game_;
 };
 
-TEST_F(RealWindow, TourOfTheScreensMatchesTheHeadlessPictures) {
+TEST_P(RealWindow, TourOfTheScreensMatchesTheHeadlessPictures) {
     CaptureReferences();
     const RgbImage title0 = Load("ref-title-0.png"), title1 = Load("ref-title-1.png"), play = Load("ref-play.png");
 
@@ -213,12 +164,12 @@ protected:
     bool Scaled() const override { return false; }
 };
 
-TEST_F(RealWindowUnscaled, WindowIsShownAtTheLargestScaleThatFits) {
+TEST_P(RealWindowUnscaled, WindowIsShownAtTheLargestScaleThatFits) {
     CaptureReferences();
     EXPECT_EQ(WaitForPicture(Enlarged(Load("ref-title-0.png"), 2), "xvfb-title-0-twice.png"), 0);
 }
 
-TEST_F(RealWindow, WindowManagerCloseEndsWithZero) {
+TEST_P(RealWindow, WindowManagerCloseEndsWithZero) {
     xvfb::Window window = 0;
     for (int tries = 0; tries < 200 && !window; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -236,7 +187,7 @@ TEST_F(RealWindow, WindowManagerCloseEndsWithZero) {
 // title and in play; the game sees neither (Alt+Enter's Enter would start
 // play), and a jump under way goes on across the switch and lands as it does
 // headless.
-TEST_F(RealWindow, AltEnterAndF11SwitchFullScreenAndBack) {
+TEST_P(RealWindow, AltEnterAndF11SwitchFullScreenAndBack) {
     CaptureReferences();
     const std::string script = kShots + "/reference-jump.txt";
     std::ofstream(script) << "100 tap Return\n300 down Up\n420 up Up\n2000 capture " << kShots << "/ref-landed.png\n";
@@ -264,16 +215,24 @@ TEST_F(RealWindow, AltEnterAndF11SwitchFullScreenAndBack) {
 
     x_.Tap(XK_Return);
     ASSERT_EQ(WaitForPicture(play, "fs-play.png"), 0);
-    Hold(XK_Up, 120);
+    // F11 while Up is held: the switch comes as the jump begins, and a jump
+    // lasts about a second. A window manager takes its time to answer, and a
+    // loaded machine its time to tick: look until full screen shows the
+    // characters risen.
+    x_.Press(XK_Up);
+    Pause(60);
     x_.Tap(XK_F11);
-    // The switch waits for the window manager; on a loaded machine that can
-    // take a few ticks, so look until full screen shows, well within the jump.
+    Pause(40);
+    x_.Release(XK_Up);
     RgbImage midJump;
-    for (int waited = 0; waited < 300; waited += 10) {
-        Pause(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    do {
         ASSERT_TRUE(x_.Capture(0, 0, kScreenWidth, kScreenHeight, &midJump));
-        if (midJump.At(1590, 1010) == fullPlay.At(1590, 1010)) break;
-    }
+        if (midJump.At(1590, 1010) == fullPlay.At(1590, 1010) &&
+            test_support::CountDifferingPixels(midJump, fullPlay) > 1000)
+            break;
+        Pause(10);
+    } while (std::chrono::steady_clock::now() < deadline);
     test_support::WritePng(kShots + "/fs-mid-jump.png", midJump);
     EXPECT_EQ(midJump.At(1590, 1010), fullPlay.At(1590, 1010)) << "the picture's bottom right: in full screen";
     EXPECT_GT(test_support::CountDifferingPixels(midJump, fullPlay), 1000) << "in full screen, in the air";
@@ -309,7 +268,7 @@ protected:
     }
 };
 
-TEST_F(RealWindowScreenshots, F12SavesTheGamesPicture) {
+TEST_P(RealWindowScreenshots, F12SavesTheGamesPicture) {
     CaptureReferences();
     const RgbImage play = Enlarged(Load("ref-play.png"), 2);
     x_.Tap(XK_Return);
@@ -348,7 +307,7 @@ TEST_F(RealWindowScreenshots, F12SavesTheGamesPicture) {
     EXPECT_EQ(WaitForPicture(Enlarged(Load("ref-title-0.png"), 2), "shot-title.png"), 0);
 }
 
-TEST_F(RealWindowScreenshots, UnwritableFolderCostsOneLine) {
+TEST_P(RealWindowScreenshots, UnwritableFolderCostsOneLine) {
     CaptureReferences();
     const RgbImage title = Enlarged(Load("ref-title-0.png"), 2);
     ASSERT_EQ(WaitForPicture(title, "shot-none-title.png"), 0);
@@ -378,7 +337,7 @@ protected:
     std::map<std::string, std::string> Environment() const override { return {{"CORVANEL_INPUT", Script("window")}}; }
 };
 
-TEST_F(RealWindowReplay, ShowsWhatTheHeadlessRunShows) {
+TEST_P(RealWindowReplay, ShowsWhatTheHeadlessRunShows) {
     const auto start = std::chrono::steady_clock::now();
     Pause(250);
     x_.Tap(XK_Down);
@@ -396,5 +355,12 @@ TEST_F(RealWindowReplay, ShowsWhatTheHeadlessRunShows) {
             << point;
     }
 }
+
+#define ON_EACH_DESKTOP(fixture)                                                                              \
+    INSTANTIATE_TEST_SUITE_P(, fixture, ::testing::Values(WindowManager::Absent, WindowManager::Openbox), ManagerName)
+ON_EACH_DESKTOP(RealWindow);
+ON_EACH_DESKTOP(RealWindowUnscaled);
+ON_EACH_DESKTOP(RealWindowScreenshots);
+ON_EACH_DESKTOP(RealWindowReplay);
 
 }  // namespace

@@ -142,7 +142,6 @@ private:
 public:
     bool Shows(const RgbImage& expected) {
         for (int tries = 0; tries < 100; ++tries) {
-            x_.ServeFullScreenRequests();
             if (test_support::CountDifferingPixels(Screen(expected.width, expected.height), expected) == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -20,6 +22,10 @@ bool Exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
 }
+
+// A window that goes away while a test looks at it is an error the test
+// sees in the answer, not the end of the test program.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 int ShiftOf(unsigned long mask) {
     int shift = 0;
@@ -33,6 +39,9 @@ int ShiftOf(unsigned long mask) {
 }  // namespace
 
 XSession::~XSession() {
+    if (manager_.Pid() > 0) kill(manager_.Pid(), SIGTERM);
+    if (manager_.Wait(5000) == -1) manager_.Kill();
+    if (!managerHome_.empty()) std::filesystem::remove_all(managerHome_);
     if (display_) XCloseDisplay(display_);
     // SIGTERM lets Xvfb remove its lock files; a killed one leaves them and
     // uses up a display number on the machine for good.
@@ -40,7 +49,7 @@ XSession::~XSession() {
     if (server_.Wait(5000) == -1) server_.Kill();
 }
 
-bool XSession::Start(int width, int height, std::string* error) {
+bool XSession::Start(int width, int height, std::string* error, WindowManager manager) {
     for (int number = 90; number < 140; ++number) {
         if (Exists("/tmp/.X11-unix/X" + std::to_string(number)) || Exists("/tmp/.X" + std::to_string(number) + "-lock"))
             continue;
@@ -54,16 +63,50 @@ bool XSession::Start(int width, int height, std::string* error) {
             display_ = XOpenDisplay(name_.c_str());
         }
         if (display_) {
-            width_ = width;
-            height_ = height;
-            // Window-manager requests come to the root window's listeners.
-            XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
-            XSync(display_, False);
-            return true;
+            XSetErrorHandler(IgnoreError);
+            return manager == WindowManager::Absent || StartOpenbox(error);
         }
         server_.Kill();
     }
     *error = "could not start Xvfb";
+    return false;
+}
+
+bool XSession::StartOpenbox(std::string* error) {
+    if (!Exists("/usr/bin/openbox")) {
+        *error = "openbox is missing: install openbox";
+        return false;
+    }
+    char home[] = "/tmp/openbox-home-XXXXXX";
+    if (!mkdtemp(home)) {
+        *error = "cannot make a home for openbox";
+        return false;
+    }
+    managerHome_ = home;
+    // Its complaints (no menu file) are none of the test's business.
+    if (!manager_.Start({"/bin/sh", "-c", "exec /usr/bin/openbox --sm-disable >/dev/null 2>&1"}, managerHome_,
+                        {{"DISPLAY", name_},
+                         {"HOME", managerHome_},
+                         {"XDG_CONFIG_HOME", managerHome_ + "/config"},
+                         {"XDG_CACHE_HOME", managerHome_ + "/cache"}},
+                        error))
+        return false;
+    // It manages the screen once the root names its check window.
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    for (int tries = 0; tries < 400; ++tries) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool named = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &after, &data) == Success &&
+                           data && count == 1;
+        if (data) XFree(data);
+        if (named) return true;
+        if (!manager_.Running()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    *error = "openbox did not take the screen";
     return false;
 }
 
@@ -75,9 +118,13 @@ bool XSession::Capture(int x, int y, int width, int height, test_support::RgbIma
     image->width = width;
     image->height = height;
     image->rgb.resize(static_cast<size_t>(width) * height * 3);
+    // Pixels of 32 bits in the machine's order, as Xvfb's are, are read in
+    // place: a 3840 x 2160 screen pixel by pixel through XGetPixel takes seconds.
+    const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst;
     for (int row = 0; row < height; ++row) {
+        const uint32_t* line = reinterpret_cast<const uint32_t*>(shot->data + static_cast<ptrdiff_t>(row) * shot->bytes_per_line);
         for (int col = 0; col < width; ++col) {
-            unsigned long p = XGetPixel(shot, col, row);
+            const unsigned long p = direct ? line[col] : XGetPixel(shot, col, row);
             uint8_t* out = &image->rgb[(static_cast<size_t>(row) * width + col) * 3];
             out[0] = static_cast<uint8_t>((p & shot->red_mask) >> rs);
             out[1] = static_cast<uint8_t>((p & shot->green_mask) >> gs);
@@ -126,6 +173,18 @@ Window XSession::FindWindow(const std::string& title) {
     return search(DefaultRootWindow(display_));
 }
 
+bool XSession::WindowGeometry(Window window, Geometry* geometry) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes)) return false;
+    Window child = 0;
+    if (!XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &geometry->x, &geometry->y,
+                               &child))
+        return false;
+    geometry->width = attributes.width;
+    geometry->height = attributes.height;
+    return true;
+}
+
 bool XSession::RequestClose(Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -143,66 +202,6 @@ void XSession::AltTap(KeySym key) {
     Press(XK_Alt_L);
     Tap(key);
     Release(XK_Alt_L);
-}
-
-void XSession::ServeFullScreenRequests() {
-    const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
-    const Atom fullscreen = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
-    // Covers the screen with `window`, keeping its place for later.
-    const auto enter = [&](Window window) {
-        Window root, child;
-        int x = 0, y = 0;
-        unsigned width = 0, height = 0, border = 0, depth = 0;
-        XGetGeometry(display_, window, &root, &x, &y, &width, &height, &border, &depth);
-        XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child);
-        windowed_.push_back(Place{window, x, y, width, height});
-        XChangeProperty(display_, window, state, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&fullscreen), 1);
-        XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
-    };
-    while (XPending(display_)) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type == MapNotify) {
-            // A window that is mapped asking for full screen gets it.
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            const Window window = event.xmap.window;
-            bool wants = false;
-            if (XGetWindowProperty(display_, window, state, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
-                                   &data) == Success &&
-                data) {
-                for (unsigned long i = 0; i < count; ++i) wants = wants || reinterpret_cast<Atom*>(data)[i] == fullscreen;
-                XFree(data);
-            }
-            bool known = false;
-            for (const Place& place : windowed_) known = known || place.window == window;
-            if (wants && !known) enter(window);
-            XFlush(display_);
-            continue;
-        }
-        if (event.type != ClientMessage || event.xclient.message_type != state) continue;
-        if (static_cast<Atom>(event.xclient.data.l[1]) != fullscreen &&
-            static_cast<Atom>(event.xclient.data.l[2]) != fullscreen)
-            continue;
-        const Window window = event.xclient.window;
-        auto found = windowed_.begin();
-        while (found != windowed_.end() && found->window != window) ++found;
-        const bool isFull = found != windowed_.end();
-        const long action = event.xclient.data.l[0];  // 0 remove, 1 add, 2 toggle
-        const bool wantFull = action == 2 ? !isFull : action == 1;
-        if (wantFull && !isFull) {
-            enter(window);
-        } else if (!wantFull && isFull) {
-            const Place place = *found;
-            windowed_.erase(found);
-            XDeleteProperty(display_, window, state);
-            XMoveResizeWindow(display_, window, place.x, place.y, place.width, place.height);
-        }
-        XFlush(display_);
-    }
 }
 
 }  // namespace xvfb

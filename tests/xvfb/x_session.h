@@ -1,6 +1,7 @@
 // A private X server (Xvfb) for end-to-end tests of the real-window build:
-// starts it, types into it with the X test extension, reads back its pixels,
-// and closes windows the way a window manager does.
+// starts it, with a real window manager (openbox) or none, types into it with
+// the X test extension, reads back its pixels and windows' places, and closes
+// windows the way a window manager does.
 #pragma once
 
 #include "support/child_process.h"
@@ -17,6 +18,13 @@ namespace xvfb {
 using KeySym = unsigned long;
 using Window = unsigned long;
 
+enum class WindowManager { Absent, Openbox };
+
+// Where a window is on the screen.
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 class XSession {
 public:
     XSession() = default;
@@ -24,7 +32,8 @@ public:
     XSession& operator=(const XSession&) = delete;
     ~XSession();
 
-    bool Start(int width, int height, std::string* error);
+    // With a window manager, returns once it manages the screen.
+    bool Start(int width, int height, std::string* error, WindowManager manager = WindowManager::Absent);
     const std::string& DisplayName() const { return name_; }
 
     bool Capture(int x, int y, int width, int height, test_support::RgbImage* image);
@@ -34,29 +43,21 @@ public:
     void Tap(KeySym key);
     // The top-level window titled `title`, or 0.
     Window FindWindow(const std::string& title);
+    // The window's place on the screen; false when it has gone.
+    bool WindowGeometry(Window window, Geometry* geometry);
     // Asks the window to close, as a window manager's close button does.
     bool RequestClose(Window window);
-    // Plays the one part of a window manager the tests need: a window that
-    // asks for full screen (_NET_WM_STATE), or is shown asking for it, covers
-    // the screen, and gets its place back when it asks to leave. Serves what
-    // arrived by now.
-    void ServeFullScreenRequests();
     // Presses `key` with Alt held.
     void AltTap(KeySym key);
 
 private:
     void Key(KeySym key, bool down);
+    bool StartOpenbox(std::string* error);
     test_support::ChildProcess server_;
+    test_support::ChildProcess manager_;
+    std::string managerHome_;  // openbox's home, config and cache: none of the developer's
     std::string name_;
     _XDisplay* display_ = nullptr;
-    int width_ = 0, height_ = 0;
-    bool watching_ = false;
-    struct Place {
-        Window window;
-        int x, y;
-        unsigned width, height;
-    };
-    std::vector<Place> windowed_;  // where full-screen windows were before
 };
 
 }  // namespace xvfb

@@ -1,76 +1,52 @@
 #include "host/sdl/sdl_backend.h"
 
-#include "host/player_options.h"
-#include "host/sdl/sdl_keys.h"
-#include "host/sdl/sdl_presenter.h"
-#include "host/sdl/joystick_watch.h"
+#include "host/sdl/sdl_input.h"
+#include "host/sdl/sdl_windows.h"
 #include "host/sdl/video_driver.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <deque>
-#include <map>
-#include <set>
 #include <thread>
-#include <windows.h>
 
 namespace plat::host {
 namespace {
 
-// A stick counts as pushed past this much of its travel (32767), and as back
-// only under the lower mark, so that a stick resting near the edge does not
-// flicker the arrow on and off.
-constexpr int kStickPress = 8000;
-constexpr int kStickRelease = 6000;
-// How often a wait with no deadline looks for controllers plugged in.
-constexpr int kHotplugLookMs = 500;
-
-// The arrow keys, Enter and Escape, as a controller's buttons give them.
-int VirtualKeyFromButton(int button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return VK_UP;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return VK_DOWN;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return VK_LEFT;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return VK_RIGHT;
-        case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_START: return VK_RETURN;
-        case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK: return VK_ESCAPE;
-        default: return 0;
-    }
-}
-
-// CORVANEL_SCALE, or 0: the scale is chosen for the first window shown.
-int FixedScale() {
+// CORVANEL_SCALE, or 0 when it is not set: the scale is then chosen for the
+// first window shown. False, with the line to print, for anything but a
+// whole number from 1 to 16 written in digits alone.
+bool FixedScaleFromEnvironment(int* scale, std::string* error) {
+    *scale = 0;
     const char* fixed = std::getenv("CORVANEL_SCALE");
-    if (!fixed) return 0;
-    const int scale = std::atoi(fixed);
-    if (scale >= 1 && scale <= 16) return scale;
-    std::fprintf(stderr, "CORVANEL_SCALE: expected 1 to 16, got \"%s\"; choosing one\n", fixed);
-    return 0;
+    if (!fixed) return true;
+    const std::string text = fixed;
+    if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
+        *scale = std::stoi(text);
+        if (*scale >= 1 && *scale <= 16) return true;
+    }
+    *scale = 0;
+    *error = "CORVANEL_SCALE: expected a whole number from 1 to 16, got \"" + text + "\"";
+    return false;
 }
 
+// The clock, the display and the wait; the windows (sdl_windows.h) and the
+// input (sdl_input.h) are each their own.
 class SdlBackend : public Backend {
 public:
-    SdlBackend()
+    explicit SdlBackend(int fixedScale)
         : start_(std::chrono::steady_clock::now()),
-          fixedScale_(FixedScale()),
-          fullscreen_(CurrentPlayerOptions().fullscreen) {}
+          windows_(std::make_unique<SdlWindows>(fixedScale)),
+          input_(std::make_unique<SdlInput>([this] { windows_->ToggleFullScreen(); })) {}
 
     ~SdlBackend() override {
-        for (auto& [id, window] : windows_) DestroyHostWindow(window);
-        windows_.clear();
-        for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
-        controllers_.clear();
-        if (controllerSupport_ == ControllerSupport::On) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        // Before SDL's video goes, which they belong to.
+        windows_.reset();
+        input_.reset();
         if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -90,8 +66,8 @@ public:
         if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &desktop) != 0) return mode;
         // A program that knows nothing of high densities sees a desktop the
         // size of the host's divided by a fixed scale.
-        mode.width = desktop.w / DesktopScale();
-        mode.height = desktop.h / DesktopScale();
+        mode.width = desktop.w / windows_->DesktopScale();
+        mode.height = desktop.h / windows_->DesktopScale();
         mode.bitsPerPixel = SDL_BYTESPERPIXEL(desktop.format) == 4 ? 32 : SDL_BITSPERPIXEL(desktop.format);
         return mode;
     }
@@ -113,18 +89,12 @@ public:
             return false;
         }
         for (;;) {
-            LookForControllers();
-            if (!pending_.empty()) {
-                *event = pending_.front();
-                pending_.pop_front();
-                return true;
-            }
+            if (!windows_->Empty()) input_->LookForControllers(NowMs());
+            if (input_->Take(event)) return true;
             SDL_Event e;
             int got;
             if (deadlineMs == kNoDeadline) {
-                // A controller plugged in shows only when SDL, or we before
-                // SDL's support starts, look: now and then.
-                got = SDL_WaitEventTimeout(&e, controllerSupport_ == ControllerSupport::Failed ? -1 : kHotplugLookMs);
+                got = SDL_WaitEventTimeout(&e, input_->LookEveryMs());
             } else {
                 const uint64_t now = NowMs();
                 got = now >= deadlineMs ? SDL_PollEvent(&e)
@@ -140,59 +110,20 @@ public:
     }
 
     void ShowTopLevel(const TopLevelWindow& top) override {
-        if (!EnsureVideo()) return;
-        if (windowScale_ == 0) windowScale_ = ChosenScale(top.rect);
-        const SDL_Rect place = HostPlace(top.rect);
-        auto found = windows_.find(top.id);
-        if (found != windows_.end()) {
-            SDL_SetWindowTitle(found->second.window, top.title.c_str());
-            SDL_SetWindowPosition(found->second.window, place.x, place.y);
-            SDL_SetWindowSize(found->second.window, place.w, place.h);
-            return;
-        }
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_Window* window =
-            SDL_CreateWindow(top.title.c_str(), place.x, place.y, place.w, place.h,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-        if (!window) {
-            std::fprintf(stderr, "sdl: cannot create a window: %s\n", SDL_GetError());
-            return;
-        }
-        SetIcon(window, top);
-        SDL_RaiseWindow(window);
-        const char* present = std::getenv("CORVANEL_PRESENT");
-        HostWindow host;
-        host.window = window;
-        host.presenter = present && std::strcmp(present, "renderer") == 0
-                             ? CreateRendererPresenter(window, Layout())
-                             : CreateSurfacePresenter(window, Layout());
-        windows_[top.id] = std::move(host);
+        if (EnsureVideo()) windows_->Show(top);
     }
 
-    void HideTopLevel(uintptr_t id) override {
-        auto found = windows_.find(id);
-        if (found == windows_.end()) return;
-        DestroyHostWindow(found->second);
-        windows_.erase(found);
-    }
+    void HideTopLevel(uintptr_t id) override { windows_->Hide(id); }
 
     void Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
-        auto found = windows_.find(id);
-        if (found == windows_.end()) return;
-        found->second.presenter->Present(screen, windowRect, changed);
+        windows_->Present(id, screen, windowRect, changed);
     }
 
     void ShowMessageBox(const char* caption, const char* text) override {
-        SDL_Window* parent = windows_.empty() ? nullptr : windows_.begin()->second.window;
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, windows_->Any());
     }
 
 private:
-    struct HostWindow {
-        SDL_Window* window = nullptr;
-        std::unique_ptr<SdlPresenter> presenter;
-    };
-
     bool EnsureVideo() {
         if (videoReady_ || videoTried_) return videoReady_;
         videoTried_ = true;
@@ -206,269 +137,52 @@ private:
         return true;
     }
 
-    // Controllers are a bonus: the keyboard plays without them. SDL's support
-    // for them (its controller database and drivers, and udev) keeps about
-    // 0.3 MB, so it starts only once a controller may be there: a joystick
-    // device, or SDL's joysticks up already (a virtual pad). Looked for once
-    // the first window is up, so that the search never delays its first frame
-    // (it took a third of the start-up here), then now and then.
-    void LookForControllers() {
-        if (controllerSupport_ != ControllerSupport::Off || windows_.empty()) return;
-        if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 && !joysticks_.MayBeThere(NowMs())) return;
-        // SDL tells of the controllers already there as if just plugged in.
-        controllerSupport_ =
-            SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 ? ControllerSupport::On : ControllerSupport::Failed;
-    }
-
-    // CORVANEL_SCALE first (tests), then the player's choice, else the largest that fits.
-    int ChosenScale(const RECT& rect) const {
-        if (fixedScale_) return fixedScale_;
-        const int chosen = CurrentPlayerOptions().windowScale;
-        if (chosen >= 1) return std::min(chosen, 16);
-        return LargestScaleThatFits(rect);
-    }
-
-    PictureLayout Layout() const { return PictureLayout{windowScale_, fullscreen_}; }
-
-    // Between the window and full screen on the display the window is on.
-    // The picture is redrawn whole when the window's new size arrives.
-    void ToggleFullscreen() {
-        fullscreen_ = !fullscreen_;
-        for (auto& [id, host] : windows_) {
-            host.presenter->SetLayout(Layout());  // first: it keeps the picture of the surface going away
-            SDL_SetWindowFullscreen(host.window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        }
-        PlayerOptions options = CurrentPlayerOptions();
-        options.fullscreen = fullscreen_;
-        PlayerChangedOptions(options);
-    }
-
-    // Only a fixed scale shrinks the program's desktop: a chosen one depends
-    // on a window that does not exist yet when the desktop is measured.
-    int DesktopScale() const { return fixedScale_ ? fixedScale_ : 1; }
-
-    static SDL_Rect UsableBounds() {
-        SDL_Rect usable{0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-            SDL_DisplayMode desktop;
-            if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) usable = SDL_Rect{0, 0, desktop.w, desktop.h};
-        }
-        return usable;
-    }
-
-    // The largest whole scale at which the window fits the usable desktop.
-    static int LargestScaleThatFits(const RECT& rect) {
-        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-        if (width <= 0 || height <= 0) return 1;
-        const SDL_Rect usable = UsableBounds();
-        return std::clamp(std::min(usable.w / width, usable.h / height), 1, 16);
-    }
-
-    // Where a window of the virtual screen goes on the host desktop. Enlarged
-    // by a chosen scale that the program's desktop does not reflect, it is
-    // moved back onto the usable desktop where it would stick out.
-    SDL_Rect HostPlace(const RECT& rect) const {
-        SDL_Rect place{rect.left * DesktopScale(), rect.top * DesktopScale(), (rect.right - rect.left) * windowScale_,
-                       (rect.bottom - rect.top) * windowScale_};
-        if (windowScale_ != DesktopScale()) {
-            const SDL_Rect usable = UsableBounds();
-            place.x = std::max(usable.x, std::min(place.x, usable.x + usable.w - place.w));
-            place.y = std::max(usable.y, std::min(place.y, usable.y + usable.h - place.h));
-        }
-        return place;
-    }
-
-    static void SetIcon(SDL_Window* window, const TopLevelWindow& top) {
-        if (top.icon.empty() || top.iconSize <= 0) return;
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(top.icon.data()), top.iconSize, top.iconSize, 32, top.iconSize * 4,
-            SDL_PIXELFORMAT_ARGB8888);
-        if (!icon) return;
-        SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
-    }
-
-    static void DestroyHostWindow(HostWindow& host) {
-        host.presenter.reset();
-        if (host.window) SDL_DestroyWindow(host.window);
-        host.window = nullptr;
-    }
-
-    void Push(EventKind kind, int virtualKey = 0, bool repeat = false) {
-        pending_.push_back(HostEvent{kind, virtualKey, repeat});
-    }
-
-    // A key, a button or a stick direction (`source`) holds `virtualKey`. The
-    // program sees a key go down with its first holder and up with its last,
-    // so a keyboard and a controller holding the same arrow do not cut each
-    // other short.
-    void Hold(int64_t source, int virtualKey, bool repeat) {
-        if (held_.count(source)) {
-            if (repeat) Push(EventKind::KeyDown, virtualKey, true);
+    // The window's own events here; the keyboard's and controllers' to the input.
+    void Translate(const SDL_Event& e) {
+        if (e.type == SDL_QUIT) {
+            input_->Push(EventKind::Close);
             return;
         }
-        held_[source] = virtualKey;
-        if (++holders_[virtualKey] == 1) Push(EventKind::KeyDown, virtualKey);
-    }
-
-    void Let(int64_t source) {
-        auto found = held_.find(source);
-        if (found == held_.end()) return;
-        const int virtualKey = found->second;
-        held_.erase(found);
-        if (--holders_[virtualKey] == 0) Push(EventKind::KeyUp, virtualKey);
-    }
-
-    static int64_t KeySource(SDL_Scancode code) { return code; }
-    static int64_t PadSource(SDL_JoystickID pad, int input) { return (int64_t{pad} + 1) << 16 | input; }
-    static constexpr int kStickInputs = 64;  // a stick direction: kStickInputs + axis * 2 + positive
-
-    void Translate(const SDL_Event& e) {
-        switch (e.type) {
-            case SDL_QUIT:
-                Push(EventKind::Close);
+        if (e.type != SDL_WINDOWEVENT) {
+            input_->Translate(e);
+            return;
+        }
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                input_->Push(EventKind::Close);
                 return;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE:
-                        Push(EventKind::Close);
-                        return;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        // The program lets every key go; so does the count of holders,
-                        // and a program key's release may never come now.
-                        held_.clear();
-                        holders_ = {};
-                        swallowed_.clear();
-                        Push(EventKind::FocusLost);
-                        return;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        for (auto& [id, host] : windows_) {
-                            if (SDL_GetWindowID(host.window) == e.window.windowID) host.presenter->Refresh();
-                        }
-                        return;
-                    default:
-                        return;
-                }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                TranslateKey(e.key);
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                input_->FocusLost();
                 return;
-            case SDL_CONTROLLERDEVICEADDED:
-                OpenController(e.cdevice.which);
-                return;
-            case SDL_CONTROLLERDEVICEREMOVED:
-                CloseController(e.cdevice.which);
-                return;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP: {
-                if (!controllers_.count(e.cbutton.which)) return;
-                const int vk = VirtualKeyFromButton(e.cbutton.button);
-                if (vk == 0) return;
-                const int64_t source = PadSource(e.cbutton.which, e.cbutton.button);
-                if (e.type == SDL_CONTROLLERBUTTONDOWN) {
-                    Hold(source, vk, false);
-                } else {
-                    Let(source);
-                }
-                return;
-            }
-            case SDL_CONTROLLERAXISMOTION:
-                if (!controllers_.count(e.caxis.which)) return;
-                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Stick(e.caxis.which, e.caxis.axis, e.caxis.value, VK_LEFT, VK_RIGHT);
-                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) Stick(e.caxis.which, e.caxis.axis, e.caxis.value, VK_UP, VK_DOWN);
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                windows_->Refresh(e.window.windowID);
                 return;
             default:
                 return;
         }
     }
 
-    // The program's own keys (full screen, screenshot, Alt+F4) never reach
-    // the game: neither their press nor their release.
-    void TranslateKey(const SDL_KeyboardEvent& key) {
-        const SDL_Keycode sym = key.keysym.sym;
-        if (key.type == SDL_KEYUP && swallowed_.erase(key.keysym.scancode)) return;
-        if (key.type == SDL_KEYDOWN) {
-            if (swallowed_.count(key.keysym.scancode)) return;
-            const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-            if (sym == SDLK_F4 && alt) {
-                Push(EventKind::Close);
-                return;
-            }
-            const bool toggle = sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt);
-            if (toggle || sym == SDLK_F12) {
-                swallowed_.insert(key.keysym.scancode);
-                if (toggle) {
-                    ToggleFullscreen();
-                } else {
-                    Push(EventKind::Screenshot);
-                }
-                return;
-            }
-        }
-        const int vk = VirtualKeyFromSdl(sym);
-        if (vk == 0) return;
-        if (key.type == SDL_KEYDOWN) {
-            Hold(KeySource(key.keysym.scancode), vk, key.repeat != 0);
-        } else {
-            Let(KeySource(key.keysym.scancode));
-        }
-    }
-
-    void Stick(SDL_JoystickID pad, int axis, int value, int negativeKey, int positiveKey) {
-        for (int positive = 0; positive < 2; ++positive) {
-            const int64_t source = PadSource(pad, kStickInputs + axis * 2 + positive);
-            const int travel = positive ? value : -value;
-            if (held_.count(source) && travel < kStickRelease) Let(source);
-            if (!held_.count(source) && travel >= kStickPress) Hold(source, positive ? positiveKey : negativeKey, false);
-        }
-    }
-
-    void OpenController(int deviceIndex) {
-        SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
-        if (!controller) return;
-        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-        if (controllers_.count(id)) {
-            SDL_GameControllerClose(controller);  // already open: one reference is enough
-            return;
-        }
-        controllers_[id] = controller;
-    }
-
-    // An unplugged controller lets go of everything it held.
-    void CloseController(SDL_JoystickID id) {
-        auto found = controllers_.find(id);
-        if (found == controllers_.end()) return;
-        for (auto it = held_.begin(); it != held_.end();) {
-            const int64_t source = (it++)->first;
-            if (source >> 16 == int64_t{id} + 1) Let(source);
-        }
-        SDL_GameControllerClose(found->second);
-        controllers_.erase(found);
-    }
-
     std::chrono::steady_clock::time_point start_;
     bool videoTried_ = false;
     bool videoReady_ = false;
     std::string videoError_;
-    const int fixedScale_;
-    int windowScale_ = 0;  // chosen with the first window shown, then kept
-    bool fullscreen_;
-    std::map<uintptr_t, HostWindow> windows_;
-    enum class ControllerSupport { Off, On, Failed } controllerSupport_ = ControllerSupport::Off;
-    JoystickWatch joysticks_{kHotplugLookMs};
-    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
-    std::map<int64_t, int> held_;  // what each holding key, button or stick direction holds
-    std::array<int, 256> holders_{};
-    std::set<SDL_Scancode> swallowed_;  // the program's keys that are down: their release is ours too
-    std::deque<HostEvent> pending_;
+    std::unique_ptr<SdlWindows> windows_;
+    std::unique_ptr<SdlInput> input_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> CreateSdlBackend() {
+    int fixedScale = 0;
+    std::string error;
+    if (!FixedScaleFromEnvironment(&fixedScale, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    return std::make_unique<SdlBackend>(fixedScale);
+}
 
 std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string* error) {
+    int fixedScale = 0;
+    if (!FixedScaleFromEnvironment(&fixedScale, error)) return nullptr;
     // The display is checked here, before the program starts: SDL must not
     // fall back to a driver that shows nothing.
     const VideoDriverChoice choice =
@@ -478,7 +192,7 @@ std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string* error) {
         return nullptr;
     }
     if (!choice.hint.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.hint.c_str());
-    std::unique_ptr<Backend> backend = CreateSdlBackend();
+    std::unique_ptr<Backend> backend = std::make_unique<SdlBackend>(fixedScale);
     std::string reason;
     if (!backend->OpenDisplay(&reason)) {
         *error = "no display: cannot connect to " + choice.wanted + " (SDL: " + SDL_GetError() + ")";

@@ -10,10 +10,17 @@
 namespace plat::host {
 namespace {
 
-// The part of `changed` inside the window, in window coordinates; empty if none.
-RECT WindowPart(const RECT& windowRect, const RECT& changed) {
-    RECT part = RectIntersect(changed, windowRect);
+// The part of `changed` inside the window and on the screen, in window
+// coordinates; empty if none.
+RECT WindowPart(const PixelView& screen, const RECT& windowRect, const RECT& changed) {
+    RECT part = RectIntersect(RectIntersect(changed, windowRect), screen.Bounds());
     return RectOffset(part, -windowRect.left, -windowRect.top);
+}
+
+// Screen pixel as XRGB.
+uint32_t XrgbAt(const PixelView& screen, int x, int y) {
+    const COLORREF c = DecodePixel(screen, ReadPixel(screen, x, y));
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
 }
 
 // The window's picture, unscaled, as XRGB: what a full redraw draws from.
@@ -36,10 +43,7 @@ public:
                 const uint32_t* src = reinterpret_cast<const uint32_t*>(screen.Row(sy)) + sx;
                 std::copy(src, src + (part.right - part.left), row);
             } else {
-                for (int x = 0; x < part.right - part.left; ++x) {
-                    COLORREF c = DecodePixel(screen, ReadPixel(screen, sx + x, sy));
-                    row[x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-                }
+                for (int x = 0; x < part.right - part.left; ++x) row[x] = XrgbAt(screen, sx + x, sy);
             }
         }
         return resized;
@@ -96,30 +100,34 @@ void ScaleRow(const uint32_t* from, int first, int width, int scale, uint32_t* o
 }
 
 // Converts row `y` of the window at `windowRect` to XRGB in `row` (window
-// width); returns the row, which for XRGB screens is the screen's own.
+// width), black off the screen; returns the row, which for XRGB screens is
+// the screen's own where the window's row lies on it whole.
 const uint32_t* ScreenRow(const PixelView& screen, const RECT& windowRect, int y, std::vector<uint32_t>* row) {
     const int sy = windowRect.top + y, width = windowRect.right - windowRect.left;
-    if (screen.format == PixelFormat::Xrgb8888) {
+    const bool onScreen = sy >= 0 && sy < screen.height;
+    if (onScreen && screen.format == PixelFormat::Xrgb8888 && windowRect.left >= 0 &&
+        windowRect.right <= screen.width) {
         return reinterpret_cast<const uint32_t*>(screen.Row(sy)) + windowRect.left;
     }
-    row->resize(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        COLORREF c = DecodePixel(screen, ReadPixel(screen, windowRect.left + x, sy));
-        (*row)[x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-    }
+    row->assign(static_cast<size_t>(width), 0);
+    if (!onScreen) return row->data();
+    const int first = std::max(0, -windowRect.left), last = std::min(width, screen.width - windowRect.left);
+    for (int x = first; x < last; ++x) (*row)[x] = XrgbAt(screen, windowRect.left + x, sy);
     return row->data();
 }
 
 // Draws straight from the virtual screen into the window's surface, which
 // then holds the only other copy of the picture. When the surface is
 // replaced (the window changed size, as a switch to or from full screen
-// does), the picture is taken back from the old one first.
+// does), the picture is taken back from the old one first. The surface has
+// the size SDL knows the window to have, which is the size it really has as
+// long as nobody resizes it behind SDL's back.
 //
 // Unscaled in a window on X11, the X server reads the window's part of the
 // virtual screen itself (x_shared_screen.h): no copy here, and no surface.
 class SurfacePresenter : public SdlPresenter {
 public:
-    SurfacePresenter(SDL_Window* window, const PictureLayout& layout) : window_(window), layout_(layout) {}
+    explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
 
     bool Present(const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
         const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
@@ -130,7 +138,7 @@ public:
             direct_ = false;
         }
         saved_.clear();  // the screen is the picture now
-        RECT part = WindowPart(windowRect, changed);
+        RECT part = WindowPart(screen, windowRect, changed);
         if (PutShared(screen, windowRect, part)) return true;
         if (RectEmpty(part) && !whole_) return true;
         return Draw(part, [&](int y) { return ScreenRow(screen, windowRect, y, &converted_); });
@@ -163,14 +171,18 @@ public:
         Draw(RECT{}, [&](int y) { return saved_.data() + static_cast<size_t>(y) * width_; });
     }
 
-    void SetLayout(const PictureLayout& layout) override {
+    void WindowChanging() override {
         Save();
-        layout_ = layout;
         whole_ = true;
     }
 
 private:
-    bool Unscaled() const { return !layout_.fit && layout_.scale == 1; }
+    // The window is the picture's size: the X server can show it unscaled.
+    bool Unscaled() const {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        return width == width_ && height == height_ && width_ > 0;
+    }
 
     // Has the X server show `part` (window coordinates) from the screen, or
     // the whole window when it last showed something else. False when it
@@ -212,7 +224,7 @@ private:
         SDL_Surface* surface = surface_;
         if (!surface || width_ <= 0 || height_ <= 0 || surface != SDL_GetWindowSurface(window_)) return;
         if (surface->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return;
-        const Placement at = PlacePicture(layout_, width_, height_, surface->w, surface->h);
+        const Placement at = PlacePicture(width_, height_, surface->w, surface->h);
         saved_.resize(static_cast<size_t>(width_) * height_);
         std::vector<uint32_t> raw(static_cast<size_t>(width_));
         for (int y = 0; y < height_; ++y) {
@@ -244,7 +256,7 @@ private:
             surfaceHeight_ = surface->h;
             whole_ = true;
         }
-        const Placement at = PlacePicture(layout_, width_, height_, surface->w, surface->h);
+        const Placement at = PlacePicture(width_, height_, surface->w, surface->h);
         const bool whole = whole_;
         whole_ = false;
         if (whole) {
@@ -331,7 +343,6 @@ private:
     }
 
     SDL_Window* window_;
-    PictureLayout layout_;
     int width_ = 0, height_ = 0;  // of the picture
     SDL_Surface* surface_ = nullptr;
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
@@ -345,7 +356,7 @@ private:
 
 class RendererPresenter : public SdlPresenter {
 public:
-    RendererPresenter(SDL_Window* window, const PictureLayout& layout) : layout_(layout) {
+    explicit RendererPresenter(SDL_Window* window) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         renderer_ = SDL_CreateRenderer(window, -1, 0);
     }
@@ -356,7 +367,7 @@ public:
 
     bool Present(const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
         if (!renderer_) return false;
-        const RECT part = WindowPart(windowRect, changed);
+        const RECT part = WindowPart(screen, windowRect, changed);
         if (RectEmpty(part) && !picture_.Empty()) return true;
         picture_.Take(screen, windowRect, part);
         if (!texture_ || picture_.Width() != textureWidth_ || picture_.Height() != textureHeight_) {
@@ -379,7 +390,7 @@ public:
         if (!renderer_ || !texture_) return;
         int outWidth = 0, outHeight = 0;
         SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
-        const Placement at = PlacePicture(layout_, textureWidth_, textureHeight_, outWidth, outHeight);
+        const Placement at = PlacePicture(textureWidth_, textureHeight_, outWidth, outHeight);
         SDL_Rect target{at.x, at.y, textureWidth_ * at.scale, textureHeight_ * at.scale};
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -387,10 +398,9 @@ public:
         SDL_RenderPresent(renderer_);
     }
 
-    void SetLayout(const PictureLayout& layout) override { layout_ = layout; }
+    void WindowChanging() override {}
 
 private:
-    PictureLayout layout_;
     Picture picture_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -399,24 +409,20 @@ private:
 
 }  // namespace
 
-Placement PlacePicture(const PictureLayout& layout, int width, int height, int outWidth, int outHeight) {
+Placement PlacePicture(int width, int height, int outWidth, int outHeight) {
     Placement at;
-    if (!layout.fit) {
-        at.scale = std::max(1, layout.scale);
-        return at;
-    }
     if (width > 0 && height > 0) at.scale = std::max(1, std::min(outWidth / width, outHeight / height));
-    at.x = (outWidth - width * at.scale) / 2;
-    at.y = (outHeight - height * at.scale) / 2;
+    at.x = std::max(0, (outWidth - width * at.scale) / 2);
+    at.y = std::max(0, (outHeight - height * at.scale) / 2);
     return at;
 }
 
-std::unique_ptr<SdlPresenter> CreateSurfacePresenter(SDL_Window* window, const PictureLayout& layout) {
-    return std::make_unique<SurfacePresenter>(window, layout);
+std::unique_ptr<SdlPresenter> CreateSurfacePresenter(SDL_Window* window) {
+    return std::make_unique<SurfacePresenter>(window);
 }
 
-std::unique_ptr<SdlPresenter> CreateRendererPresenter(SDL_Window* window, const PictureLayout& layout) {
-    return std::make_unique<RendererPresenter>(window, layout);
+std::unique_ptr<SdlPresenter> CreateRendererPresenter(SDL_Window* window) {
+    return std::make_unique<RendererPresenter>(window);
 }
 
 }  // namespace plat::host

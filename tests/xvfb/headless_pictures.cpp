@@ -1,0 +1,75 @@
+#include "xvfb/headless_pictures.h"
+
+#include "support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace xvfb {
+
+using test_support::RgbImage;
+
+const std::string& ShotsFolder() {
+    static const std::string folder = CORVANEL_SHOTS_DIR;
+    return folder;
+}
+
+RgbImage Load(const std::string& name) {
+    RgbImage image;
+    std::string error;
+    EXPECT_TRUE(test_support::ReadPng(ShotsFolder() + "/" + name, &image, &error)) << error;
+    return image;
+}
+
+int RunHeadless(const std::string& script) {
+    test_support::ChildProcess game;
+    std::string error;
+    EXPECT_TRUE(game.Start({CORVANEL_EXE}, CORVANEL_RUN_DIR,
+                           {{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_INPUT", script}}, &error))
+        << error;
+    return game.Wait(30000);
+}
+
+void CaptureReferences() {
+    const std::string& shots = ShotsFolder();
+    std::filesystem::create_directories(shots);
+    const std::string script = shots + "/reference-tour.txt";
+    std::ofstream(script) << "100 capture " << shots << "/ref-title-0.png\n"
+                          << "200 tap Down\n300 capture " << shots << "/ref-title-1.png\n"
+                          << "400 tap Up\n500 tap Return\n600 capture " << shots << "/ref-play.png\n";
+    ASSERT_EQ(RunHeadless(script), 0);
+}
+
+RgbImage Enlarged(const RgbImage& image, int scale) {
+    RgbImage large;
+    large.width = image.width * scale;
+    large.height = image.height * scale;
+    large.rgb.resize(static_cast<size_t>(large.width) * large.height * 3);
+    for (int y = 0; y < large.height; ++y) {
+        for (int x = 0; x < large.width; ++x) {
+            const uint8_t* from = &image.rgb[(static_cast<size_t>(y / scale) * image.width + x / scale) * 3];
+            std::copy(from, from + 3, &large.rgb[(static_cast<size_t>(y) * large.width + x) * 3]);
+        }
+    }
+    return large;
+}
+
+RgbImage FullScreen(const RgbImage& picture, int width, int height) {
+    const int scale = std::min(width / picture.width, height / picture.height);
+    const RgbImage large = Enlarged(picture, scale);
+    RgbImage screen;
+    screen.width = width;
+    screen.height = height;
+    screen.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+    const int left = (width - large.width) / 2, top = (height - large.height) / 2;
+    for (int y = 0; y < large.height; ++y) {
+        std::copy_n(&large.rgb[static_cast<size_t>(y) * large.width * 3], large.width * 3,
+                    &screen.rgb[(static_cast<size_t>(top + y) * width + left) * 3]);
+    }
+    return screen;
+}
+
+}  // namespace xvfb
