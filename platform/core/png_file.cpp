@@ -119,7 +119,7 @@ bool WritePng(const std::string& path, const PixelView& view, const RECT& reques
         written = false;
         sink.writeErrno = errno;
     }
-    if (!written && !sink.writeErrno && sink.message.empty()) sink.writeErrno = errno;
+    if (!written && !sink.writeErrno && sink.message.empty()) sink.writeErrno = errno ? errno : EIO;
     if (std::fclose(sink.file) != 0 && written) {
         written = false;
         sink.writeErrno = errno;
