@@ -1,8 +1,8 @@
 // LoadImageA: Windows bitmap files read from a path into GDI bitmaps.
 #include "core/api_call.h"
+#include "core/text_file.h"
 #include "gdi/bmp_decoder.h"
 #include "gdi/gdi_registry.h"
-#include "gdi/regular_file.h"
 
 #include <windows.h>
 
@@ -13,11 +13,12 @@ namespace {
 
 HBITMAP LoadBitmapFile(LPCSTR path) {
     std::vector<uint8_t> file;
-    std::string reason;
-    if (!plat::gdi::ReadRegularFile(path, plat::gdi::MaxBmpFileBytes(), &file, &reason)) {
-        std::fprintf(stderr, "LoadImageA: cannot read \"%s\": %s\n", path, reason.c_str());
+    plat::ReadFailure failure;
+    if (!plat::ReadWholeFile(path, {plat::FileKinds::kRegular, plat::gdi::MaxBmpFileBytes()}, &file, &failure)) {
+        std::fprintf(stderr, "LoadImageA: cannot read \"%s\": %s\n", path, failure.reason.c_str());
         return nullptr;
     }
+    std::string reason;
     plat::PixelStorage pixels = plat::gdi::DecodeBmp(file, &reason);
     if (!pixels.Valid()) {
         std::fprintf(stderr, "LoadImageA: \"%s\" is not a usable bitmap: %s\n", path, reason.c_str());

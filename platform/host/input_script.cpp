@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
 namespace plat::host {
 namespace {
@@ -98,6 +96,10 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
     return false;
 }
 
+// Far above any recording of a long session; a larger script, or a pipe
+// without end, is refused rather than held in memory.
+constexpr size_t kMaxScriptBytes = size_t(32) << 20;
+
 }  // namespace
 
 bool ParseInputScript(const std::string& text, const std::string& source, std::vector<ScriptEvent>* events,
@@ -124,10 +126,11 @@ bool ParseInputScript(const std::string& text, const std::string& source, std::v
 }
 
 bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* error) {
-    // A directory reads as an empty script.
+    // A pipe is taken (`--replay <(...)`, a FIFO): a script is read once, in order.
     std::string text;
-    if (!ReadTextFile(path, &text)) {
-        *error = path + ": cannot read (" + std::strerror(errno) + ")";
+    ReadFailure failure;
+    if (!ReadWholeFile(path, {FileKinds::kRegularOrPipe, kMaxScriptBytes}, &text, &failure)) {
+        *error = path + ": cannot read (" + failure.reason + ")";
         return false;
     }
     return ParseInputScript(text, path, events, error);

@@ -14,7 +14,8 @@ namespace plat::host {
 // Events come back in time order, a tap as its down and its up a millisecond later.
 bool ParseInputScript(const std::string& text, const std::string& source, std::vector<ScriptEvent>* events,
                       std::string* error);
-// Reads and parses the file; "<path>: <reason>" when it cannot be read.
+// Reads and parses the file, a regular file or a pipe of at most 32 MiB;
+// "<path>: cannot read (<reason>)" when it cannot be read or is refused.
 bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* error);
 
 }  // namespace plat::host

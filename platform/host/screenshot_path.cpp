@@ -29,7 +29,8 @@ std::string PicturesFromUserDirs() {
         config = home + "/.config";
     }
     std::string text;
-    if (!ReadTextFile(config + "/user-dirs.dirs", &text)) return "";
+    ReadFailure ignored;
+    if (!ReadWholeFile(config + "/user-dirs.dirs", {FileKinds::kRegular, 64 * 1024}, &text, &ignored)) return "";
     const std::string key = "XDG_PICTURES_DIR=";
     for (const std::string_view view : SplitLines(text)) {
         const std::string line(view);

@@ -5,8 +5,10 @@
 #include "shell/settings_file.h"
 #include "shell/usage.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,17 @@ private:
     host::PlayerOptions last_;
 };
 
+// The whole answer to --help or --version, or status 1 with one line when it
+// cannot be written (a full disk, a closed pipe), as the usual tools do:
+// output that did not arrive is not a success.
+int Answer(const std::string& text) {
+    errno = 0;
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    const int failure = errno ? errno : EIO;
+    std::fprintf(stderr, "corvanel: write error: %s\n", std::strerror(failure));
+    return 1;
+}
+
 }  // namespace
 
 std::string FromStartFolder(const std::string& path, const char* startDir) {
@@ -61,12 +74,10 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
         case CommandLine::Action::Help:
-            std::fputs(UsageText().c_str(), stdout);
-            launch.exitStatus = 0;
+            launch.exitStatus = Answer(UsageText());
             return launch;
         case CommandLine::Action::Version:
-            std::fputs(VersionText().c_str(), stdout);
-            launch.exitStatus = 0;
+            launch.exitStatus = Answer(VersionText());
             return launch;
         case CommandLine::Action::Refuse:
             std::fprintf(stderr, "corvanel: %s\n%s", line.error.c_str(), UsageText().c_str());

@@ -16,6 +16,13 @@ namespace {
 
 constexpr const char* kKeys[] = {"fullscreen", "scale", "screenshot-dir"};
 
+// A settings file is a few lines; a larger one is not the player's settings.
+constexpr size_t kMaxFileBytes = 64 * 1024;
+// Bad lines named one by one; past these, only their count.
+constexpr size_t kMaxComplaints = 5;
+// Symbolic links followed to the file a save replaces, as the kernel allows.
+constexpr int kMaxLinks = 40;
+
 std::string Trim(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return {};
@@ -62,30 +69,6 @@ std::string SystemError(const std::string& path, const char* doing) {
     return "settings " + path + ": cannot " + doing + " (" + std::strerror(errno) + ")";
 }
 
-// False with an empty `problem` when there is no file.
-bool ReadAll(const std::string& path, std::string* text, std::string* problem) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) *problem = SystemError(path, "read it");
-        return false;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            *problem = SystemError(path, "read it");
-            text->clear();
-            ::close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        text->append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return true;
-}
-
 bool WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -97,31 +80,86 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// A new file beside the old one, flushed to disk, then renamed over it: the
-// file is always either the old text or the new.
-bool WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder.parent_path(), ignored);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        *error = SystemError(path, "create its folder");
+// The file a save replaces: the settings path, or the file its symbolic
+// links lead to, so that a link into the player's dotfiles stays a link.
+bool SaveTarget(const std::string& path, std::string* target, std::string* error) {
+    std::filesystem::path at = path;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                *error = SystemError(path, "save");
+                return false;
+            }
+            break;  // a new file
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            if (S_ISREG(info.st_mode)) break;
+            *error = "settings " + path + ": cannot save (not a regular file)";
+            return false;
+        }
+        std::error_code failed;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, failed);
+        if (failed || links == kMaxLinks) {
+            if (!failed) failed = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+            *error = "settings " + path + ": cannot save (" + failed.message() + ")";
+            return false;
+        }
+        at = at.parent_path() / next;  // an absolute link replaces the whole
+    }
+    *target = at.string();
+    return true;
+}
+
+// The folder a new file goes in, made as the player's own when missing.
+bool MakeFolder(const std::filesystem::path& folder, std::string* reason) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) return true;
+    std::error_code failed;
+    std::filesystem::create_directories(folder.parent_path(), failed);
+    if (failed) {
+        *reason = failed.message();
         return false;
     }
-    std::string temporary = path + ".XXXXXX";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// A new file beside the old one, with its mode, flushed to disk, then
+// renamed over it: the file is always either the old text or the new.
+bool WriteAtomically(const std::string& target, const std::string& text, const std::string& path,
+                     std::string* error) {
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    std::string reason;
+    if (!MakeFolder(folder, &reason)) {
+        *error = "settings " + path + ": cannot create its folder (" + reason + ")";
+        return false;
+    }
+    struct stat old {};
+    mode_t mode;
+    if (::stat(target.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::string temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         *error = SystemError(path, "save");
         return false;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool saved = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool saved = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
     int failure = errno;
     if (::close(fd) != 0 && saved) {
         saved = false;
         failure = errno;
     }
-    if (saved && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (saved && ::rename(temporary.c_str(), target.c_str()) != 0) {
         saved = false;
         failure = errno;
     }
@@ -132,12 +170,25 @@ bool WriteAtomically(const std::string& path, const std::string& text, std::stri
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
     }
     return true;
+}
+
+// The lines that set `key` to a value the game takes; the last one decides.
+std::vector<size_t> LinesSetting(const std::vector<std::string>& lines, const std::string& key) {
+    std::vector<size_t> found;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string lineKey, value;
+        Settings tried;
+        if (SplitSetting(lines[i], &lineKey, &value) && lineKey == key && Apply(key, value, &tried).empty()) {
+            found.push_back(i);
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -158,12 +209,16 @@ void SettingsFile::Load(std::vector<std::string>* complaints) {
     text_.clear();
     lines_.clear();
     values_ = Settings{};
+    unread_.clear();
     if (path_.empty()) return;
-    std::string unreadable;
-    if (!ReadAll(path_, &text_, &unreadable)) {
-        if (!unreadable.empty()) complaints->push_back(unreadable + "; using the defaults");
+    ReadFailure failure;
+    if (!ReadWholeFile(path_, {FileKinds::kRegular, kMaxFileBytes}, &text_, &failure)) {
+        if (failure.missing) return;
+        unread_ = failure.reason;
+        complaints->push_back("settings " + path_ + ": cannot read it (" + unread_ + "); using the defaults");
         return;
     }
+    size_t bad = 0;
     for (const std::string_view view : SplitLines(text_)) {
         const std::string& line = lines_.emplace_back(view);
         const size_t number = lines_.size();
@@ -178,7 +233,14 @@ void SettingsFile::Load(std::vector<std::string>* complaints) {
             problem = Apply(key, value, &tried);
             if (problem.empty()) values_ = tried;
         }
-        if (!problem.empty()) complaints->push_back("settings " + path_ + ":" + std::to_string(number) + ": " + problem);
+        if (problem.empty()) continue;
+        if (++bad <= kMaxComplaints) {
+            complaints->push_back("settings " + path_ + ":" + std::to_string(number) + ": " + problem);
+        }
+    }
+    if (bad > kMaxComplaints) {
+        complaints->push_back("settings " + path_ + ": " + std::to_string(bad - kMaxComplaints) +
+                              " more bad lines, ignored as well");
     }
 }
 
@@ -187,23 +249,16 @@ std::string SettingsFile::Render(const Settings& values) const {
     if (lines.empty()) lines.push_back("# Corvanel's settings, kept when they change in play.");
     for (const char* key : kKeys) {
         const std::optional<std::string> value = ValueText(key, values);
-        bool placed = false;
-        for (auto line = lines.begin(); line != lines.end();) {
-            std::string lineKey, lineValue;
-            if (!SplitSetting(*line, &lineKey, &lineValue) || lineKey != key) {
-                ++line;
-                continue;
-            }
-            // The first line of a key takes its value; other lines of it go.
-            if (value && !placed) {
-                *line = std::string(key) + " = " + *value;
-                placed = true;
-                ++line;
-            } else {
-                line = lines.erase(line);
-            }
+        // A setting that keeps its value keeps its lines as the player wrote them.
+        if (value == ValueText(key, values_)) continue;
+        const std::vector<size_t> setting = LinesSetting(lines, key);
+        if (value && setting.empty()) {
+            lines.push_back(std::string(key) + " = " + *value);
+        } else if (value) {
+            lines[setting.back()] = std::string(key) + " = " + *value;
+        } else {
+            for (auto line = setting.rbegin(); line != setting.rend(); ++line) lines.erase(lines.begin() + *line);
         }
-        if (value && !placed) lines.push_back(std::string(key) + " = " + *value);
     }
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -215,12 +270,15 @@ bool SettingsFile::Save(const Settings& values, std::string* error) {
         *error = "settings: no home folder to keep them in";
         return false;
     }
-    const std::string text = Render(values);
-    if (text == text_) {
-        values_ = values;
-        return true;
+    if (values == values_) return true;
+    // What could not be read cannot be kept: the file stays as the player left it.
+    if (!unread_.empty()) {
+        *error = "settings " + path_ + ": not saved, as it could not be read (" + unread_ + ")";
+        return false;
     }
-    if (!WriteAtomically(path_, text, error)) return false;
+    const std::string text = Render(values);
+    std::string target;
+    if (!SaveTarget(path_, &target, error) || !WriteAtomically(target, text, path_, error)) return false;
     text_ = text;
     values_ = values;
     lines_.clear();

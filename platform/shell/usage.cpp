@@ -42,10 +42,11 @@ std::string UsageText() {
            "      read at start; the command line overrides it for one run. Lines are\n"
            "      \"key = value\": fullscreen = yes|no, scale = N, screenshot-dir = DIR\n"
            "      (relative to the home folder); # starts a comment. Switching to or from\n"
-           "      full screen in play is saved here.\n"
+           "      full screen in play is saved here, changing only that line.\n"
            "\n"
            "Exit status:\n"
            "  0  the game ended normally\n"
+           "  1  this help or the version could not be written\n"
            "  2  a bad command line, an unreadable --replay file, or no display\n";
 }
 

@@ -1,18 +1,24 @@
 // The program as a player starts it from a shell: its command line, its
-// settings file, and what it says when there is no display to show it on.
+// settings file, the scripts it replays, and what it says when there is no
+// display to show it on or nowhere to write its answer.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +32,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ReadWholeFile;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A run that reads without bound stops at this much address space instead of
+// taking the machine's memory (not under the sanitizer, which maps far more).
+constexpr rlim_t kAddressSpace = rlim_t(1) << 30;
+
+// Standard output for Run(): a file of the run's folder, unless a test
+// points it elsewhere or closes it.
+constexpr const char* kClosed = "";
 
 struct Outcome {
     int status = -1;  // -1: killed for running too long
@@ -51,7 +71,8 @@ protected:
     Outcome Run(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {}) {
         std::vector<std::string> argv{CORVANEL_EXE};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const fs::path outPath = folder_ / "stdout.txt", errPath = folder_ / "stderr.txt";
+        const fs::path outPath = stdout_ ? fs::path(stdout_) : folder_ / "stdout.txt";
+        const fs::path errPath = folder_ / "stderr.txt";
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = ::fork();
         if (child == 0) {
@@ -65,8 +86,16 @@ protected:
             for (const std::string& name : drop) ::unsetenv(name.c_str());
             ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
             for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-            ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
             ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            if (outPath.empty()) {
+                ::close(1);
+            } else {
+                ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            }
+            if (!kSanitized) {
+                const rlimit limit{kAddressSpace, kAddressSpace};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
             std::vector<char*> args;
             for (std::string& argument : argv) args.push_back(argument.data());
             args.push_back(nullptr);
@@ -88,7 +117,7 @@ protected:
         }
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         outcome.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = ReadWholeFile(outPath);
+        outcome.out = stdout_ ? "" : ReadWholeFile(outPath);
         outcome.err = ReadWholeFile(errPath);
         return outcome;
     }
@@ -99,6 +128,54 @@ protected:
     }
 
     fs::path folder_;
+    const char* stdout_ = nullptr;  // a path, or kClosed; null: stdout.txt in the folder
+};
+
+// Error output as a failure shows it: a run that complains without end is
+// cut to its start and its size.
+std::string Shortened(const std::string& text) {
+    constexpr size_t kShown = 1500;
+    if (text.size() <= kShown) return text;
+    return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " bytes in all)";
+}
+
+std::string Repeated(const std::string& line, size_t bytes) {
+    std::string text;
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes) text += line;
+    return text;
+}
+
+// Writes `text` into the FIFO at `path` once a reader opens it, or, with
+// `endless`, repeats it until the reader goes. Never waits on a reader that
+// does not come: Stop() ends it.
+class FifoWriter {
+public:
+    FifoWriter(const fs::path& path, std::string text, bool endless)
+        : thread_([this, path, text = std::move(text), endless] { Feed(path, text, endless); }) {}
+    ~FifoWriter() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Feed(const fs::path& path, const std::string& text, bool endless) {
+        int fd = -1;
+        while (!stop_ && (fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const std::string chunk = endless ? Repeated(text, 1 << 16) : text;
+        do {
+            if (::write(fd, chunk.data(), chunk.size()) < 0) break;  // EPIPE: the reader is done
+        } while (endless && !stop_);
+        ::close(fd);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 TEST_F(ShellRun, HelpNamesEveryOptionTheKeysAndTheSettingsFile) {
@@ -119,6 +196,28 @@ TEST_F(ShellRun, VersionIsTheBuildsOwn) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "corvanel " CORVANEL_VERSION "\n");
     EXPECT_EQ(version.err, "");
+}
+
+// The help or the version is the run's whole answer: when it cannot be
+// written, the run fails and says so on stderr, as the usual tools do.
+TEST_F(ShellRun, HelpAndVersionThatCannotBeWrittenEndWithStatus1) {
+    const struct {
+        const char* option;
+        const char* to;
+        const char* err;
+    } cases[] = {
+        {"--help", "/dev/full", "corvanel: write error: No space left on device\n"},
+        {"--version", "/dev/full", "corvanel: write error: No space left on device\n"},
+        {"--help", kClosed, "corvanel: write error: Bad file descriptor\n"},
+        {"--version", kClosed, "corvanel: write error: Bad file descriptor\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " into " + (*c.to ? c.to : "a closed stdout"));
+        stdout_ = c.to;
+        const Outcome run = Run({c.option});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 TEST_F(ShellRun, BadCommandLineSaysWhatIsWrongShowsTheUsageAndStartsNothing) {
@@ -195,15 +294,101 @@ TEST_F(ShellRun, RelativePathsAreTheStartFoldersAndAReplayReplaysTheRecording) {
     EXPECT_EQ(missing.err, (start / "nothing.txt").string() + ": cannot read (No such file or directory)\n");
 }
 
-TEST_F(ShellRun, AMalformedSettingsFileIsNamedLineByLineAndTheGamePlaysOn) {
-    fs::create_directories(folder_ / "config" / "corvanel");
+// Whatever lies where the settings file should be, the game starts at once:
+// a file that cannot be read gives the defaults, and bad lines cost a few
+// lines of complaint, never time or memory in proportion.
+TEST_F(ShellRun, AnySettingsFileLetsTheGameStartAndCostsAFewLines) {
     const fs::path settings = folder_ / "config" / "corvanel" / "settings";
-    std::ofstream(settings) << "fullscreen = maybe\nscale = 2\nnonsense\n";
-    const Outcome run = Run({}, Headless("100 tap Return\n300 close\n"));
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "settings " + settings.string() + ":1: fullscreen: expected yes or no, got \"maybe\"\n" +
-                           "settings " + settings.string() + ":3: expected \"key = value\", got \"nonsense\"\n");
-    EXPECT_EQ(ReadWholeFile(settings), "fullscreen = maybe\nscale = 2\nnonsense\n");  // left as it was
+    const std::string at = "settings " + settings.string();
+    const std::string defaults = "; using the defaults\n";
+    const auto write = [&](const std::string& text) { return [&settings, text] { std::ofstream(settings) << text; }; };
+    const std::string badLine = "this is not a setting\n";
+    std::string fiveBad;
+    for (int line = 1; line <= 5; ++line) {
+        fiveBad += at + ":" + std::to_string(line) + ": expected \"key = value\", got \"this is not a setting\"\n";
+    }
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string err;
+    } cases[] = {
+        {"malformed lines", write("fullscreen = maybe\nscale = 2\nnonsense\n"),
+         at + ":1: fullscreen: expected yes or no, got \"maybe\"\n" + at +
+             ":3: expected \"key = value\", got \"nonsense\"\n"},
+        {"a thousand bad lines", write(Repeated(badLine, 1000 * badLine.size())),
+         fiveBad + at + ": 995 more bad lines, ignored as well\n"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0); },
+         at + ": cannot read it (a FIFO, not a file)" + defaults},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", settings); },
+         at + ": cannot read it (a device, not a file)" + defaults},
+        {"a folder", [&] { fs::create_directory(settings); },
+         at + ": cannot read it (a directory, not a file)" + defaults},
+        {"5 MB of bad lines", [&] { std::ofstream(settings) << Repeated(badLine, 5'000'000); },
+         at + ": cannot read it (larger than 64 KiB)" + defaults},
+        {"50 MB of bad lines", [&] { std::ofstream(settings) << Repeated(badLine, 50'000'000); },
+         at + ": cannot read it (larger than 64 KiB)" + defaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(settings.parent_path());
+        fs::create_directories(settings.parent_path());
+        c.make();
+        const Outcome run = Run({}, Headless("100 tap Return\n300 close\n"));
+        std::printf("settings file %s: exit %d after %.3f s\n", c.what, run.status, run.seconds);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(Shortened(run.err), c.err);
+    }
+}
+
+// A script or a replay that cannot be read ends the run before the game
+// starts, with status 2 and one line; a pipe is read to its writer's end.
+TEST_F(ShellRun, ScriptsAndReplaysThatCannotBeReadEndWithStatus2) {
+    const fs::path folder = folder_ / "a-folder", fifo = folder_ / "fifo", big = folder_ / "big.txt";
+    fs::create_directory(folder);
+    const std::string closeLine = "100 close\n";
+    std::ofstream(big) << Repeated("# a comment, over and over, to make the file larger than a script may be\n",
+                                   (size_t(32) << 20) + 1);
+    const std::map<std::string, std::string> headless{{"CORVANEL_VIDEO", "headless"}};
+    const auto input = [](const fs::path& path) {
+        return std::map<std::string, std::string>{{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_INPUT", path.string()}};
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        int fifo;  // 0: none; 1: fed the close line; 2: fed without end
+        int status;
+        std::string err;
+    } cases[] = {
+        {"--replay a folder", {"--replay", folder.string()}, headless, 0, 2,
+         folder.string() + ": cannot read (a directory, not a file)\n"},
+        {"CORVANEL_INPUT a folder", {}, input(folder), 0, 2,
+         folder.string() + ": cannot read (a directory, not a file)\n"},
+        {"--replay /dev/zero", {"--replay", "/dev/zero"}, headless, 0, 2,
+         "/dev/zero: cannot read (a device, not a file)\n"},
+        {"CORVANEL_INPUT /dev/zero", {}, input("/dev/zero"), 0, 2, "/dev/zero: cannot read (a device, not a file)\n"},
+        {"--replay over 32 MiB", {"--replay", big.string()}, headless, 0, 2,
+         big.string() + ": cannot read (larger than 32 MiB)\n"},
+        {"--replay a pipe without end", {"--replay", fifo.string()}, headless, 2, 2,
+         fifo.string() + ": cannot read (larger than 32 MiB)\n"},
+        {"--replay a FIFO", {"--replay", fifo.string()}, headless, 1, 0, ""},
+        {"CORVANEL_INPUT a FIFO", {}, input(fifo), 1, 0, ""},
+    };
+    ::signal(SIGPIPE, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(fifo);
+        std::unique_ptr<FifoWriter> writer;
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            writer = std::make_unique<FifoWriter>(fifo, closeLine, c.fifo == 2);
+        }
+        const Outcome run = Run(c.arguments, c.environment);
+        if (writer) writer->Stop();
+        std::printf("%s: exit %d after %.3f s\n", c.what, run.status, run.seconds);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(Shortened(run.err), c.err);
+    }
 }
 
 }  // namespace

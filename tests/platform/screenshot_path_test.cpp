@@ -1,19 +1,25 @@
-// Where the player's screenshots go: the chosen folder, the desktop's
-// pictures folder (from the environment or xdg-user-dirs' file) when it
-// exists, else the folder the player started from; and names that never
-// overwrite an earlier picture.
+// The player's screenshots: where they go (the chosen folder, the desktop's
+// pictures folder, from the environment or xdg-user-dirs' file, when it
+// exists, else the folder the player started from), names that never
+// overwrite an earlier picture, and pictures saved whole or not at all.
 #ifndef _WIN32
 
+#include "core/pixels.h"
+#include "core/png_file.h"
 #include "host/screenshot_path.h"
+#include "support/tmpfs_mount.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -109,6 +115,87 @@ TEST_F(ScreenshotFolderTest, NamesCarryTheTimeAndNeverRepeat) {
         EXPECT_EQ(path, folder + "/" + name);
         std::ofstream(path) << "taken";
     }
+}
+
+// Pixels no compressor can shrink, so that a picture's file is as large as
+// its pixels.
+plat::PixelStorage Noise(int width, int height) {
+    plat::PixelStorage pixels(plat::PixelFormat::Xrgb8888, width, height);
+    const plat::PixelView view = pixels.View(nullptr);
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            plat::WritePixel(view, x, y, state >> 8);
+        }
+    }
+    return pixels;
+}
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        if (entry.path().filename() != "filler") names.insert(entry.path().filename());
+    }
+    return names;
+}
+
+// A picture is whole or absent: written beside its name, flushed, renamed;
+// a failure gives its reason and leaves nothing. The nearly full disk takes
+// all but the end of the picture, which only the last flush finds missing.
+TEST(ScreenshotWrite, WholeOrAbsentWithTheReason) {
+    enum class Disk { kRoomy, kNearlyFull, kFull, kMissingFolder };
+    const struct {
+        const char* what;
+        Disk disk;
+        int width, height;  // about 41.5 KB of PNG for a 40 KiB disk
+        const char* reason;  // empty when it saves
+    } cases[] = {
+        {"room to spare", Disk::kRoomy, 120, 115, ""},
+        {"a nearly full disk", Disk::kNearlyFull, 120, 115, "No space left on device"},
+        {"a full disk", Disk::kFull, 120, 115, "No space left on device"},
+        {"a missing folder", Disk::kMissingFolder, 120, 115, "No such file or directory"},
+    };
+    std::string pattern = (fs::temp_directory_path() / "corvanel-png-XXXXXX").string();
+    const fs::path base = ::mkdtemp(pattern.data());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = base / std::to_string(static_cast<int>(c.disk));
+        std::unique_ptr<test_support::TmpfsMount> disk;
+        if (c.disk == Disk::kNearlyFull || c.disk == Disk::kFull) {
+            disk = std::make_unique<test_support::TmpfsMount>(folder, "size=40k");
+            if (!disk->Mounted()) {
+                std::printf("%s: skipped: %s\n", c.what, disk->Why().c_str());
+                continue;
+            }
+            if (c.disk == Disk::kFull) disk->Fill();
+        } else if (c.disk == Disk::kRoomy) {
+            fs::create_directories(folder);
+        }
+        const std::string path = (folder / "corvanel-20260614-120405.png").string();
+        const plat::PixelStorage pixels = Noise(c.width, c.height);
+        const plat::PixelView view = pixels.View(nullptr);
+        std::string error;
+        const bool saved = plat::WritePng(path, view, view.Bounds(), &error);
+        EXPECT_EQ(saved, !*c.reason);
+        EXPECT_EQ(error, *c.reason ? "cannot write " + path + " (" + c.reason + ")" : "");
+        EXPECT_EQ(FilesIn(folder), saved ? std::set<std::string>{"corvanel-20260614-120405.png"}
+                                         : std::set<std::string>{});
+        if (saved) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+            image.format = PNG_FORMAT_RGB;
+            std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+            EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+            EXPECT_EQ(image.width, static_cast<png_uint_32>(c.width));
+            const COLORREF last = plat::DecodePixel(view, plat::ReadPixel(view, c.width - 1, c.height - 1));
+            EXPECT_EQ(rgb[rgb.size() - 3], GetRValue(last));
+            EXPECT_EQ(rgb[rgb.size() - 1], GetBValue(last));
+        }
+    }
+    fs::remove_all(base);
 }
 
 }  // namespace

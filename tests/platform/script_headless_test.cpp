@@ -252,7 +252,8 @@ TEST_F(HeadlessCapture, CaptureWritesTheFrameWindowsPixels) {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) && msg.message != WM_TIMER) DispatchMessageA(&msg);
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors, "capture /nonexistent/dir/frame.png: cannot write /nonexistent/dir/frame.png\n");
+    EXPECT_EQ(errors, "capture /nonexistent/dir/frame.png: cannot write /nonexistent/dir/frame.png"
+                      " (No such file or directory)\n");
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     ASSERT_TRUE(ReadPng(path_, &pixels, &width, &height));

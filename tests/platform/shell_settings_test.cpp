@@ -4,15 +4,18 @@
 #include "shell/launch.h"
 #include "shell/settings_file.h"
 #include "support/ordinary_user.h"
+#include "support/tmpfs_mount.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,14 +117,85 @@ TEST_F(SettingsTest, SavingTheSameValuesLeavesTheFileAlone) {
     EXPECT_EQ(after.st_ino, before.st_ino);  // a save replaces the file with a new one
 }
 
-TEST_F(SettingsTest, SavingKeepsThePlayersCommentsAndLinesItDoesNotKnow) {
-    Write("# mine\n  fullscreen=no   \nvolume = 11\nscale = 99\n\nscale = 2\n");
-    SettingsFile file(path_);
-    Load(&file);
-    std::string error;
-    ASSERT_TRUE(file.Save(Settings{true, 4, {}}, &error)) << error;
-    // A key's first line takes the value, its repeats go.
-    EXPECT_EQ(Read(), "# mine\nfullscreen = yes\nvolume = 11\nscale = 4\n\n");
+// A save changes the line of the setting that changed and nothing else the
+// player wrote, and the file stays where and what it was: a symbolic link
+// stays a link to the file it names, a private file stays private, and what
+// cannot be saved is said with its real reason.
+TEST_F(SettingsTest, ASaveChangesOnlyTheSwitchedSettingsLine) {
+    enum class Where { kFile, kLinkedFile, kUnderAReadOnlyFolder };
+    const struct Case {
+        const char* what;
+        Where where;
+        std::string text;  // as the player left it
+        mode_t mode;
+        Settings next;
+        std::string expected;  // the file after the save
+        std::string error;     // after the path; empty when it saves
+    } cases[] = {
+        {"a rejected value stays", Where::kFile, "scale = 20\nfullscreen = no\n", 0644, {true, {}, {}},
+         "scale = 20\nfullscreen = yes\n", ""},
+        {"an empty value stays", Where::kFile, "screenshot-dir =\nfullscreen = no\n", 0644, {true, {}, {}},
+         "screenshot-dir =\nfullscreen = yes\n", ""},
+        {"the line that counts takes the value", Where::kFile,
+         "# mine\n  fullscreen=no   \nvolume = 11\nscale = 99\n\nscale = 2\n", 0644, {true, 4, {}},
+         "# mine\nfullscreen = yes\nvolume = 11\nscale = 99\n\nscale = 4\n", ""},
+        {"a private file stays private", Where::kFile, "fullscreen = no\n", 0600, {true, {}, {}},
+         "fullscreen = yes\n", ""},
+        {"a link is written through", Where::kLinkedFile, "# kept in git\nfullscreen = no\n", 0600,
+         {true, {}, {}}, "# kept in git\nfullscreen = yes\n", ""},
+        {"a file too large to read stays", Where::kFile, std::string(100'000, '#') + "\n", 0644, {true, {}, {}},
+         std::string(100'000, '#') + "\n", ": not saved, as it could not be read (larger than 64 KiB)"},
+        {"a read-only parent folder says so", Where::kUnderAReadOnlyFolder, "", 0, {true, {}, {}}, "",
+         ::geteuid() == 0 ? ": cannot create its folder (Read-only file system)"
+                          : ": cannot create its folder (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_ / "corvanel");
+        fs::remove_all(folder_ / "dotfiles");
+        std::string path = path_, target = path_;
+        std::unique_ptr<test_support::TmpfsMount> readOnly;
+        if (c.where == Where::kUnderAReadOnlyFolder) {
+            const fs::path parent = folder_ / "read-only";
+            path = (parent / "config" / "corvanel" / "settings").string();
+            if (::geteuid() == 0) {
+                readOnly = std::make_unique<test_support::TmpfsMount>(parent, "size=16k", true);
+                if (!readOnly->Mounted()) {
+                    std::printf("%s: skipped: %s\n", c.what, readOnly->Why().c_str());
+                    continue;
+                }
+            } else {
+                fs::create_directories(parent);
+                fs::permissions(parent, fs::perms::owner_read | fs::perms::owner_exec);
+            }
+        } else {
+            if (c.where == Where::kLinkedFile) target = (folder_ / "dotfiles" / "settings").string();
+            fs::create_directories(fs::path(target).parent_path());
+            std::ofstream(target) << c.text;
+            ::chmod(target.c_str(), c.mode);
+            fs::create_directories(folder_ / "corvanel");
+            if (target != path_) fs::create_symlink("../dotfiles/settings", path_);
+        }
+        SettingsFile file(path);
+        Load(&file);
+        std::string error;
+        const bool saved = file.Save(c.next, &error);
+        if (readOnly) readOnly.reset();
+        else if (c.where == Where::kUnderAReadOnlyFolder) fs::permissions(folder_ / "read-only", fs::perms::owner_all);
+        EXPECT_EQ(saved, c.error.empty());
+        EXPECT_EQ(error, c.error.empty() ? "" : "settings " + path + c.error);
+        if (c.where == Where::kUnderAReadOnlyFolder) continue;
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.expected);
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(fs::is_symlink(path_), c.where == Where::kLinkedFile);
+        EXPECT_EQ(FilesInFolder(), std::set<std::string>{"settings"});  // no temporary file left
+        if (c.where == Where::kLinkedFile) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "dotfiles"), fs::directory_iterator()), 1);
+        }
+    }
 }
 
 TEST_F(SettingsTest, EachMalformedLineIsNamedOnceAndItsSettingKeepsItsDefault) {
