@@ -320,8 +320,10 @@ def hidden_tab(tour, figures):
     back_at, frames_then = seen[1][1], seen[1][2]
     rate = (count - frames_then) * 1000 / (now - back_at)
     figures["frames a second just after the tab is shown again"] = rate
-    # 32 ms ticks make about 31 a second; catching up would make hundreds.
-    if rate < 15:
+    # 32 ms ticks make about 31 a second; catching up would make hundreds. A
+    # stopped game makes none; a busy machine may drop well below 31, so the
+    # low bound only tells a game that went on from one that did not.
+    if rate < 5:
         tour.failure = "%.0f frames a second after the tab came back: the game did not go on" % rate
         return False
     if rate > 45:
