@@ -116,15 +116,12 @@ void HostInput::Pump() {
 
 bool HostInput::Wait(uint64_t deadlineMs) { return Arrive(host::Host(), deadlineMs); }
 
-bool HostInput::TickOutstanding() const {
-    return TimerList::Get().TickPending() ||
-           std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.tick; });
-}
+bool HostInput::Outstanding() const { return !requests_.empty() || TimerList::Get().TickPending(); }
 
 bool HostInput::Arrive(host::Backend& backend, uint64_t deadlineMs) {
     // The backend waits no longer than the script's next event, which waits
-    // for the tick before it.
-    const uint64_t due = replay_ && !TickOutstanding() ? replay_->NextDue() : host::kNoDeadline;
+    // for the ticks, captures and closes before it.
+    const uint64_t due = replay_ && !Outstanding() ? replay_->NextDue() : host::kNoDeadline;
     host::HostEvent event;
     if (backend.WaitEvent(std::min(deadlineMs, due), &event)) {
         if (!replay_ || !IsGameInput(event.kind)) Enter(host::ScriptEvent{0, event, {}}, backend.NowMs());

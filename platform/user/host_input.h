@@ -5,17 +5,18 @@
 //   at the next scripted time at the latest, so the headless clock jumps
 //   straight to it, and a real-time host would wait just as long;
 // - ticks: a script with `tick` lines holds the timers (user/timers.h); each
-//   tick releases one WM_TIMER in its turn with the keys, and the script's
-//   next events wait until the program has taken it. On a slow machine the
-//   ticks come late, never merged, with the same keys between them, so the
-//   program runs as it did when the script was recorded;
+//   tick releases one WM_TIMER in its turn with the keys. On a slow machine
+//   the ticks come late, never merged, with the same keys between them, so
+//   the program runs as it did when the script was recorded;
 // - recording: every key pressed, auto-repeated or released, every WM_TIMER
 //   the program takes (`tick`) and every close is written in the script
 //   format with its time, in the order the program met them;
 // - closes, ticks, captures and the player's screenshots are carried out in
 //   turn with the keys: once the program has taken every key that arrived
 //   before them, and nothing it posted or its quit comes first; a capture
-//   also waits until the windows have painted what they were asked to;
+//   also waits until the windows have painted what they were asked to. The
+//   script's next events wait until these are carried out and a released
+//   tick is taken;
 // - while a script is replayed, the game's input is the script's alone: the
 //   backend's keys are dropped, its closes and screenshots still count.
 #pragma once
@@ -63,8 +64,8 @@ private:
     bool Arrive(host::Backend& backend, uint64_t deadlineMs);
     void Enter(const host::ScriptEvent& arrived, uint64_t nowMs);
     void Record(const host::HostEvent& event, uint64_t nowMs);
-    // A tick of the script is queued or released and not yet taken.
-    bool TickOutstanding() const;
+    // A request is still to be carried out, or a released tick to be taken.
+    bool Outstanding() const;
 
     std::optional<host::ScriptReplay> replay_;
     host::SessionRecorder recorder_;
