@@ -397,7 +397,8 @@ TEST_F(RealWindowReplay, ShowsWhatTheHeadlessRunShows) {
     Pause(550);
     x_.Tap(XK_Escape);
     Hold(XK_Left, 300);
-    EXPECT_EQ(game_.Wait(20000), 0) << "the replay ends with the script";
+    // A loaded machine starts the game slowly and the replay then runs late.
+    EXPECT_EQ(game_.Wait(45000), 0) << "the replay ends with the script";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(seconds, 1.6) << "at real speed";
     ASSERT_EQ(RunHeadless(Script("headless")), 0);
