@@ -39,5 +39,7 @@ int main(int argc, char** argv) {
     }
     const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
     ReportLiveObjects();
+    // A session the player asked to record and that is not all on disk fails the run.
+    if (status == 0 && plat::host::RecordingFailed()) return 1;
     return status;
 }

@@ -41,6 +41,7 @@ struct ScriptEvent {
     uint64_t timeMs = 0;
     HostEvent event;      // a key going down or up, or a close
     std::string capture;  // when not empty: no event, a picture of the frame window to this file
+    bool tick = false;    // when true: no event, one WM_TIMER for the program
 };
 
 // What the host shows for a visible top-level window.
@@ -86,8 +87,8 @@ public:
 struct InputPlan {
     // Fed in at its times; after its last event the window is closed.
     std::optional<std::vector<ScriptEvent>> replay;
-    // When not empty: every key pressed or released and every close is
-    // written to this file as a script.
+    // When not empty: every key pressed or released, every WM_TIMER the
+    // program takes and every close is written to this file as a script.
     std::string recordPath;
 };
 
@@ -111,5 +112,10 @@ struct HostRequest {
 // and its input, starts them as InstallHost does and sets the test hooks.
 // On failure prints the reason and returns false; the caller exits with 2.
 bool StartHost(const HostRequest& request = {});
+
+// True once the run's recording could not be opened or a write of it failed:
+// the recording stopped there, the run went on, and it ends with status 1
+// unless the program's own status says more.
+bool RecordingFailed();
 
 }  // namespace plat::host

@@ -95,4 +95,6 @@ bool StartHost(const HostRequest& request) {
     return true;
 }
 
+bool RecordingFailed() { return user::HostInput::Get().RecordingFailed(); }
+
 }  // namespace plat::host

@@ -54,7 +54,7 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
         return false;
     }
     const std::string_view action = NextWord(&rest);
-    if (action == "down" || action == "up" || action == "tap") {
+    if (action == "down" || action == "up" || action == "tap" || action == "repeat") {
         const std::string_view keyName = NextWord(&rest);
         if (keyName.empty()) {
             *reason = "missing key after \"" + std::string(action) + "\"";
@@ -69,7 +69,7 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
             *reason = "unexpected \"" + std::string(Trim(rest)) + "\" after the key";
             return false;
         }
-        if (action != "up") events->push_back({time, HostEvent{EventKind::KeyDown, key, false}, {}});
+        if (action != "up") events->push_back({time, HostEvent{EventKind::KeyDown, key, action == "repeat"}, {}});
         if (action == "up") events->push_back({time, HostEvent{EventKind::KeyUp, key, false}, {}});
         if (action == "tap") events->push_back({time + 1, HostEvent{EventKind::KeyUp, key, false}, {}});
         return true;
@@ -83,16 +83,17 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
         events->push_back({time, HostEvent{}, std::string(file)});
         return true;
     }
-    if (action == "close") {
+    if (action == "close" || action == "tick") {
         if (!Trim(rest).empty()) {
-            *reason = "unexpected \"" + std::string(Trim(rest)) + "\" after \"close\"";
+            *reason = "unexpected \"" + std::string(Trim(rest)) + "\" after \"" + std::string(action) + "\"";
             return false;
         }
-        events->push_back({time, HostEvent{EventKind::Close, 0, false}, {}});
+        if (action == "close") events->push_back({time, HostEvent{EventKind::Close, 0, false}, {}});
+        if (action == "tick") events->push_back({time, HostEvent{}, {}, true});
         return true;
     }
     *reason = action.empty() ? "missing event after the time"
-                             : "unknown event \"" + std::string(action) + "\" (down, up, tap, capture, close)";
+                             : "unknown event \"" + std::string(action) + "\" (down, up, tap, repeat, tick, capture, close)";
     return false;
 }
 

@@ -1,6 +1,9 @@
 // The input script format, shared by replay and recording: one timed event a
-// line (`<ms> down KEY`, `<ms> up KEY`, `<ms> tap KEY`, `<ms> capture FILE`,
-// `<ms> close`), `#` starting a comment.
+// line (`<ms> down KEY`, `<ms> up KEY`, `<ms> tap KEY`, `<ms> repeat KEY`,
+// `<ms> tick`, `<ms> capture FILE`, `<ms> close`), `#` starting a comment. A
+// script with `tick` lines gives the program its WM_TIMER messages itself,
+// one a line, in their turn with the keys (user/host_input.h); `repeat` is a
+// held key's auto-repeat.
 #pragma once
 
 #include "host/backend.h"

@@ -1,5 +1,6 @@
 #include "host/script_replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,10 @@ namespace plat::host {
 ScriptReplay::ScriptReplay(std::vector<ScriptEvent> script) : script_(std::move(script)) {
     // Without a script, the close is due at once.
     if (!script_.empty()) nextClose_ = script_.back().timeMs;
+    ticked_ = std::any_of(script_.begin(), script_.end(), [](const ScriptEvent& e) { return e.tick; });
+    ownRepeats_ = !ticked_ && std::none_of(script_.begin(), script_.end(), [](const ScriptEvent& e) {
+        return e.event.kind == EventKind::KeyDown && e.event.repeat;
+    });
 }
 
 ScriptReplay::Source ScriptReplay::NextSource(uint64_t* time) const {
@@ -39,10 +44,11 @@ ScriptEvent ScriptReplay::TakeNext(uint64_t nowMs) {
     switch (NextSource(&due)) {
         case Source::Script: {
             const ScriptEvent& taken = script_[next_++];
-            if (taken.capture.empty() && taken.event.kind == EventKind::KeyDown) {
+            const bool key = ownRepeats_ && taken.capture.empty() && !taken.tick;
+            if (key && taken.event.kind == EventKind::KeyDown) {
                 repeatingKey_ = taken.event.virtualKey;
-                nextRepeat_ = nowMs + kRepeatDelayMs;
-            } else if (taken.capture.empty() && taken.event.kind == EventKind::KeyUp &&
+                nextRepeat_ = taken.timeMs + kRepeatDelayMs;
+            } else if (key && taken.event.kind == EventKind::KeyUp &&
                        taken.event.virtualKey == repeatingKey_) {
                 repeatingKey_ = 0;
             }

@@ -1,5 +1,8 @@
 // A script played back on the host's clock: its events at their times, the
-// auto-repeat of a key it holds down, and the closes that end every replay.
+// auto-repeat of a key it holds down (unless it says itself when keys
+// repeat), and the closes that end every replay.
+// The events come in the same order however late they are taken: a repeat
+// is timed from its key's time in the script, not from when it was taken.
 #pragma once
 
 #include "host/backend.h"
@@ -21,6 +24,12 @@ public:
 
     explicit ScriptReplay(std::vector<ScriptEvent> script);
 
+    // True when the script has `tick` lines: the program's timers then tick
+    // when it says so, never on their own.
+    bool Ticked() const { return ticked_; }
+    // A script with `tick` or `repeat` lines, as every recording, holds the
+    // auto-repeats of its keys: the replay adds none of its own.
+
     // When the next event is due. There is always one: the closes after the script.
     uint64_t NextDue() const;
     // The next event; the clock stands at `nowMs`, at or past NextDue().
@@ -33,6 +42,8 @@ private:
     Source NextSource(uint64_t* time) const;
 
     std::vector<ScriptEvent> script_;
+    bool ticked_ = false;
+    bool ownRepeats_ = true;
     size_t next_ = 0;
     int repeatingKey_ = 0;
     uint64_t nextRepeat_ = 0;

@@ -13,7 +13,8 @@ std::string UsageText() {
            "      --window              play in a window\n"
            "      --scale N             the window's scale, 1 to 16 (default: the largest\n"
            "                              that fits the desktop)\n"
-           "      --record FILE         write every key and close of the session to FILE\n"
+           "      --record FILE         write every key, game tick and close of the session\n"
+           "                              to FILE\n"
            "      --replay FILE         play back a session written by --record, at real\n"
            "                              speed; it ends where the recording ends\n"
            "      --screenshot-dir DIR  where F12 saves pictures (default: the pictures\n"
@@ -46,7 +47,8 @@ std::string UsageText() {
            "\n"
            "Exit status:\n"
            "  0  the game ended normally\n"
-           "  1  this help or the version could not be written\n"
+           "  1  this help or the version could not be written, or --record could not\n"
+           "     write the whole session (the game itself ended normally)\n"
            "  2  a bad command line, an unreadable --replay file, or no display\n";
 }
 

@@ -7,6 +7,8 @@
 #include "user/focus.h"
 #include "user/keyboard.h"
 #include "user/message_queue.h"
+#include "user/painting.h"
+#include "user/timers.h"
 #include "user/window_services.h"
 #include "user/window_table.h"
 
@@ -71,9 +73,16 @@ HostInput& HostInput::Get() {
     return *input;
 }
 
+HostInput::HostInput() {
+    TimerList::Get().OnTaken([this](uint64_t nowMs) {
+        if (recorder_.Active()) recorder_.Tick(nowMs);
+    });
+}
+
 void HostInput::Start(host::InputPlan plan) {
     replay_.reset();
     if (plan.replay) replay_.emplace(std::move(*plan.replay));
+    TimerList::Get().HoldForTicks(replay_ && replay_->Ticked());
     recorder_ = host::SessionRecorder();
     std::string reason;
     if (!plan.recordPath.empty() && !recorder_.Open(plan.recordPath, &reason)) {
@@ -88,10 +97,14 @@ void HostInput::Pump() {
     }
     MessageQueue& queue = MessageQueue::Get();
     while (!requests_.empty() && queue.ReachedMark(requests_.front().mark)) {
+        // The picture is taken once what the program was asked to paint is painted.
+        if (!requests_.front().capture.empty() && NextWindowToPaint([](HWND) { return true; })) break;
         const Request request = std::move(requests_.front());
         requests_.pop_front();
         // A close may post or quit; the next request then waits for that.
-        if (request.screenshot) {
+        if (request.tick) {
+            TimerList::Get().ReleaseTick();
+        } else if (request.screenshot) {
             Screenshot();
         } else if (request.capture.empty()) {
             DeliverClose();
@@ -103,9 +116,12 @@ void HostInput::Pump() {
 
 bool HostInput::Wait(uint64_t deadlineMs) { return Arrive(host::Host(), deadlineMs); }
 
+bool HostInput::Outstanding() const { return !requests_.empty() || TimerList::Get().TickPending(); }
+
 bool HostInput::Arrive(host::Backend& backend, uint64_t deadlineMs) {
-    // The backend waits no longer than the script's next event.
-    const uint64_t due = replay_ ? replay_->NextDue() : host::kNoDeadline;
+    // The backend waits no longer than the script's next event, which waits
+    // for the ticks, captures and closes before it.
+    const uint64_t due = replay_ && !Outstanding() ? replay_->NextDue() : host::kNoDeadline;
     host::HostEvent event;
     if (backend.WaitEvent(std::min(deadlineMs, due), &event)) {
         if (!replay_ || !IsGameInput(event.kind)) Enter(host::ScriptEvent{0, event, {}}, backend.NowMs());
@@ -119,6 +135,10 @@ bool HostInput::Arrive(host::Backend& backend, uint64_t deadlineMs) {
 
 void HostInput::Enter(const host::ScriptEvent& arrived, uint64_t nowMs) {
     MessageQueue& queue = MessageQueue::Get();
+    if (arrived.tick) {
+        requests_.push_back(Request{queue.InputMark(), {}, false, true});
+        return;
+    }
     if (!arrived.capture.empty()) {
         requests_.push_back(Request{queue.InputMark(), arrived.capture});
         return;
@@ -139,7 +159,11 @@ void HostInput::Record(const host::HostEvent& event, uint64_t nowMs) {
     if (!recorder_.Active()) return;
     switch (event.kind) {
         case host::EventKind::KeyDown:
-            if (!event.repeat) recorder_.KeyDown(nowMs, event.virtualKey);
+            if (event.repeat) {
+                recorder_.KeyRepeat(nowMs, event.virtualKey);
+            } else {
+                recorder_.KeyDown(nowMs, event.virtualKey);
+            }
             break;
         case host::EventKind::KeyUp:
             recorder_.KeyUp(nowMs, event.virtualKey);

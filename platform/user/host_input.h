@@ -4,11 +4,19 @@
 // - replay: a script's events join the backend's at their times. A wait ends
 //   at the next scripted time at the latest, so the headless clock jumps
 //   straight to it, and a real-time host would wait just as long;
-// - recording: every key pressed or released (not auto-repeats) and every
-//   close is written in the script format with the time it arrived;
-// - closes, captures and the player's screenshots are carried out in turn
-//   with the keys: once the program has taken every key that arrived before
-//   them, and nothing it posted or its quit comes first;
+// - ticks: a script with `tick` lines holds the timers (user/timers.h); each
+//   tick releases one WM_TIMER in its turn with the keys. On a slow machine
+//   the ticks come late, never merged, with the same keys between them, so
+//   the program runs as it did when the script was recorded;
+// - recording: every key pressed, auto-repeated or released, every WM_TIMER
+//   the program takes (`tick`) and every close is written in the script
+//   format with its time, in the order the program met them;
+// - closes, ticks, captures and the player's screenshots are carried out in
+//   turn with the keys: once the program has taken every key that arrived
+//   before them, and nothing it posted or its quit comes first; a capture
+//   also waits until the windows have painted what they were asked to. The
+//   script's next events wait until these are carried out and a released
+//   tick is taken;
 // - while a script is replayed, the game's input is the script's alone: the
 //   backend's keys are dropped, its closes and screenshots still count.
 #pragma once
@@ -39,17 +47,25 @@ public:
     // captures at the next Pump.
     bool Wait(uint64_t deadlineMs);
 
+    // True when the recording could not be opened, or once a write of it
+    // failed (the recording then stopped).
+    bool RecordingFailed() const { return recorder_.Failed(); }
+
 private:
-    // A close (no capture), a capture or a screenshot, after the input before `mark`.
+    // A close (none of the others), a capture, a screenshot or a tick, after
+    // the input before `mark`.
     struct Request {
         uint64_t mark = 0;
         std::string capture;
         bool screenshot = false;
+        bool tick = false;
     };
-    HostInput() = default;
+    HostInput();
     bool Arrive(host::Backend& backend, uint64_t deadlineMs);
     void Enter(const host::ScriptEvent& arrived, uint64_t nowMs);
     void Record(const host::HostEvent& event, uint64_t nowMs);
+    // A request is still to be carried out, or a released tick to be taken.
+    bool Outstanding() const;
 
     std::optional<host::ScriptReplay> replay_;
     host::SessionRecorder recorder_;

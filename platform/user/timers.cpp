@@ -33,6 +33,7 @@ void TimerList::Clear() {
     CountLive(LiveKind::Timer, -static_cast<int>(timers_.size()));
     timers_.clear();
     nextThreadTimer_ = 1;
+    tickReleased_ = false;
 }
 
 TimerList::Timer* TimerList::FindTimer(HWND hwnd, UINT_PTR id) {
@@ -68,6 +69,7 @@ bool TimerList::Kill(HWND hwnd, UINT_PTR id) {
     if (it == timers_.end()) return false;
     timers_.erase(it);
     CountLive(LiveKind::Timer, -1);
+    if (timers_.empty()) tickReleased_ = false;
     return true;
 }
 
@@ -75,13 +77,16 @@ void TimerList::KillAllOf(HWND hwnd) {
     auto dead = std::remove_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd; });
     CountLive(LiveKind::Timer, -static_cast<int>(timers_.end() - dead));
     timers_.erase(dead, timers_.end());
+    if (timers_.empty()) tickReleased_ = false;
 }
 
 bool TimerList::TakeDue(uint64_t now, const std::function<bool(const MSG&)>& matches, bool remove, MSG* msg) {
+    if (held_ && !tickReleased_) return false;
     Timer* first = nullptr;
     MSG candidate{};
     for (Timer& timer : timers_) {
-        if (timer.due > now || (first && timer.due >= first->due)) continue;
+        // A released tick goes to the timer that would have fallen due first.
+        if ((!held_ && timer.due > now) || (first && timer.due >= first->due)) continue;
         MSG message{timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc), 0, {}};
         if (!matches(message)) continue;
         first = &timer;
@@ -92,12 +97,22 @@ bool TimerList::TakeDue(uint64_t now, const std::function<bool(const MSG&)>& mat
         // Late by several periods: one message, then on to the next grid point.
         uint64_t periods = (now - first->start) / first->period + 1;
         first->due = first->start + periods * first->period;
+        tickReleased_ = false;
+        if (onTaken_) onTaken_(now);
     }
     *msg = candidate;
     return true;
 }
 
+void TimerList::HoldForTicks(bool held) {
+    held_ = held;
+    tickReleased_ = false;
+}
+
+void TimerList::ReleaseTick() { tickReleased_ = !timers_.empty(); }
+
 uint64_t TimerList::NextDeadlineAfter(uint64_t now) const {
+    if (held_) return host::kNoDeadline;
     uint64_t deadline = host::kNoDeadline;
     for (const Timer& timer : timers_) {
         if (timer.due > now) deadline = std::min(deadline, timer.due);

@@ -86,6 +86,12 @@ protected:
             for (const std::string& name : drop) ::unsetenv(name.c_str());
             ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
             for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+            if (fileSizeLimit_ > 0) {
+                // A disk that fills up: writes past the limit fail (EFBIG) instead of killing.
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{fileSizeLimit_, fileSizeLimit_};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
             ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             if (outPath.empty()) {
                 ::close(1);
@@ -129,6 +135,7 @@ protected:
 
     fs::path folder_;
     const char* stdout_ = nullptr;  // a path, or kClosed; null: stdout.txt in the folder
+    rlim_t fileSizeLimit_ = 0;  // bytes a file the program writes may hold; 0: no limit
 };
 
 // Error output as a failure shows it: a run that complains without end is
@@ -254,11 +261,15 @@ TEST_F(ShellRun, WithoutADisplayItSaysSoAndEndsAtOnce) {
     EXPECT_EQ(unreachable.err.find('\n'), unreachable.err.size() - 1) << unreachable.err;
 }
 
+// A recording's keys, their repeats and the ticks.
 std::vector<std::string> KeyLines(const std::string& script) {
     std::vector<std::string> lines;
     std::istringstream in(script);
     for (std::string line; std::getline(in, line);) {
-        if (line.find(" down ") != std::string::npos || line.find(" up ") != std::string::npos) lines.push_back(line);
+        if (line.find(" down ") != std::string::npos || line.find(" up ") != std::string::npos ||
+            line.find(" repeat ") != std::string::npos || line.find(" tick") != std::string::npos) {
+            lines.push_back(line);
+        }
     }
     return lines;
 }
@@ -280,8 +291,8 @@ TEST_F(ShellRun, RelativePathsAreTheStartFoldersAndAReplayReplaysTheRecording) {
     const std::string session = ReadWholeFile(start / "session.txt");
     EXPECT_NE(session.find("300 down Down"), std::string::npos) << session;
 
-    // Replayed, and recorded again: the same keys at the same times (the
-    // closes that end a replay come on top).
+    // Replayed, and recorded again: the same keys and ticks at the same times
+    // (the closes that end a replay come on top).
     const Outcome replayed = Run({"--replay=session.txt", "--record", "again.txt"},
                                  {{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_START_DIR", start.string()}});
     EXPECT_EQ(replayed.status, 0) << replayed.err;
@@ -292,6 +303,40 @@ TEST_F(ShellRun, RelativePathsAreTheStartFoldersAndAReplayReplaysTheRecording) {
                                 {{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_START_DIR", start.string()}});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, (start / "nothing.txt").string() + ": cannot read (No such file or directory)\n");
+}
+
+// A recording that cannot be written whole says so in one line, stops, and
+// the game plays on to its end, then exits with status 1; what is on disk is
+// whole lines that replay.
+TEST_F(ShellRun, ARecordingThatCannotBeWrittenSaysSoAndFailsTheRun) {
+    const std::string cut = (folder_ / "cut.txt").string();
+    const struct Case {
+        const char* name;
+        std::string path;
+        rlim_t fileSizeLimit;
+        std::string said;
+        std::string kept;  // what the file holds after the run
+    } cases[] = {
+        {"a device that is always full", "/dev/full", 0, "recording to /dev/full stopped: No space left on device\n",
+         ""},
+        // The disk fills up in the middle of the third line.
+        {"a disk that fills up", cut, 100, "recording to " + cut + " stopped: File too large\n",
+         "# recorded session: replay with corvanel --replay <this file>\n300 down Down\n301 up Down\n"},
+        {"a folder that does not exist", "/nonexistent/rec.txt", 0,
+         "cannot record to /nonexistent/rec.txt: No such file or directory\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fileSizeLimit_ = c.fileSizeLimit;
+        const Outcome recorded = Run({"--record", c.path}, Headless("300 tap Down\n500 tap Return\n900 tap Escape\n1200 close\n"));
+        fileSizeLimit_ = 0;
+        EXPECT_EQ(recorded.status, 1);
+        EXPECT_EQ(recorded.err, c.said);
+        if (c.kept.empty()) continue;
+        EXPECT_EQ(ReadWholeFile(c.path), c.kept);
+        const Outcome replayed = Run({"--replay", c.path}, {{"CORVANEL_VIDEO", "headless"}});
+        EXPECT_EQ(replayed.status, 0) << replayed.err;
+    }
 }
 
 // Whatever lies where the settings file should be, the game starts at once:

@@ -15,6 +15,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,30 @@ TEST_F(HeadlessTimers, ZeroPeriodCountsAsTenMilliseconds) {
     EXPECT_EQ(GetTickCount(), 10u);
 }
 
+// A script with ticks gives the timers their messages itself, one a tick,
+// whatever the clock says; a tick with no timer to take it is dropped.
+class HeadlessScriptTicks : public HeadlessRun {
+protected:
+    HeadlessScriptTicks() { input_ = "10 tick\n40 down A\n100 tick\n100 tick\n500 tick\n"; }
+};
+
+TEST_F(HeadlessScriptTicks, TimersTickWhenTheScriptSaysAndOnlyThen) {
+    HWND w = Make("w", WS_POPUP | WS_VISIBLE);
+    SetFocus(w);
+    std::vector<DWORD> ticks;
+    log.On("w", WM_KEYDOWN, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+        SetTimer(hwnd, 1, 32, nullptr);
+        return 0;
+    });
+    log.On("w", WM_TIMER, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        ticks.push_back(GetTickCount());
+        return 0;
+    });
+    MSG msg;
+    while (ticks.size() < 3 && GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+    EXPECT_EQ(ticks, (std::vector<DWORD>{100, 100, 500}));
+}
+
 bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width, int* height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -232,6 +257,46 @@ bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width,
     *width = static_cast<int>(image.width);
     *height = static_cast<int>(image.height);
     return png_image_finish_read(&image, nullptr, pixels->data(), 0, nullptr) != 0;
+}
+
+// A capture after a tick shows what the tick painted.
+class HeadlessCaptureAfterTick : public HeadlessRun {
+protected:
+    HeadlessCaptureAfterTick() {
+        path_ = ::testing::TempDir() + "corvanel-capture-after-tick.png";
+        std::remove(path_.c_str());
+        input_ = "32 tick\n32 capture " + path_ + "\n50 tick\n";
+    }
+    std::string path_;
+};
+
+TEST_F(HeadlessCaptureAfterTick, CaptureWaitsForThePaint) {
+    HWND w = Make("w", WS_POPUP | WS_VISIBLE);
+    COLORREF color = RGB(0, 0, 255);
+    log.On("w", WM_TIMER, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+        color = RGB(255, 0, 0);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    });
+    log.On("w", WM_PAINT, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        HBRUSH brush = CreateSolidBrush(color);
+        const RECT all{0, 0, 64, 48};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        EndPaint(hwnd, &paint);
+        return 0;
+    });
+    SetTimer(w, 1, 32, nullptr);
+    MSG msg;
+    while (!std::filesystem::exists(path_) && GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPng(path_, &pixels, &width, &height));
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
+    std::remove(path_.c_str());
+    KillTimer(w, 1);
 }
 
 class HeadlessCapture : public HeadlessRun {

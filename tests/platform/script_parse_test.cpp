@@ -26,8 +26,10 @@ std::string Describe(const std::vector<ScriptEvent>& events) {
         text += std::to_string(e.timeMs) + " ";
         if (!e.capture.empty()) {
             text += "capture " + e.capture;
+        } else if (e.tick) {
+            text += "tick";
         } else {
-            text += kKinds[static_cast<int>(e.event.kind)];
+            text += e.event.repeat ? "repeat" : kKinds[static_cast<int>(e.event.kind)];
             if (e.event.virtualKey) text += " " + std::to_string(e.event.virtualKey);
         }
         text += ";";
@@ -49,6 +51,9 @@ TEST(ScriptParse, LinesBecomeEventsInTimeOrder) {
         {"1 down RIGHT\r\n2 down Up\n3 down down\n4 down Escape\n5 down space\n",
          "1 down 39;2 down 38;3 down 40;4 down 27;5 down 32;"},
         {"100 capture out dir/frame 1.png\n200 close\n", "100 capture out dir/frame 1.png;200 close;"},
+        {"5 down Left\n505 repeat Left\n520 up Left\n", "5 down 37;505 repeat 37;520 up 37;"},
+        // Ticks keep their place among the keys of their time.
+        {"32 tick\n32 down Left\n32 tick\n64 up Left\n", "32 tick;32 down 37;32 tick;64 up 37;"},
         {"  7   down   Z  \n", "7 down 90;"},
     };
     for (const Case& c : cases) {
@@ -67,7 +72,8 @@ TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
         {"soon down A\n", "in.txt:1: expected a time in milliseconds, got \"soon\""},
         {"-5 down A\n", "in.txt:1: expected a time in milliseconds, got \"-5\""},
         {"# fine\n20 down A\n10 up A\n", "in.txt:3: time 10 is earlier than the line before (20)"},
-        {"10 jump A\n", "in.txt:1: unknown event \"jump\" (down, up, tap, capture, close)"},
+        {"10 jump A\n", "in.txt:1: unknown event \"jump\" (down, up, tap, repeat, tick, capture, close)"},
+        {"10 tick 2\n", "in.txt:1: unexpected \"2\" after \"tick\""},
         {"10\n", "in.txt:1: missing event after the time"},
         {"10 down F13\n", "in.txt:1: unknown key \"F13\""},
         {"10 down Shift\n", "in.txt:1: unknown key \"Shift\""},
@@ -75,7 +81,7 @@ TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
         {"10 down A B\n", "in.txt:1: unexpected \"B\" after the key"},
         {"10 capture\n", "in.txt:1: missing file name after \"capture\""},
         {"10 close now\n", "in.txt:1: unexpected \"now\" after \"close\""},
-        {"10 DOWN A\n", "in.txt:1: unknown event \"DOWN\" (down, up, tap, capture, close)"},
+        {"10 DOWN A\n", "in.txt:1: unknown event \"DOWN\" (down, up, tap, repeat, tick, capture, close)"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptEvent> events;
@@ -102,7 +108,7 @@ TEST(ScriptParse, FileIsReadWithItsNameInErrors) {
     std::vector<ScriptEvent> events;
     std::string error;
     EXPECT_FALSE(plat::host::ReadInputScript(path, &events, &error));
-    EXPECT_EQ(error, std::string(path) + ":2: unknown event \"explode\" (down, up, tap, capture, close)");
+    EXPECT_EQ(error, std::string(path) + ":2: unknown event \"explode\" (down, up, tap, repeat, tick, capture, close)");
     std::remove(path);
 }
 

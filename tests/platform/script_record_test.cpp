@@ -1,9 +1,12 @@
 // Recording: whatever host the input came from, the recording names every key
-// pressed and released and every close at its time, and replaying it headless
-// gives the program the same key messages at the same times.
+// pressed, repeated and released, every timer tick the program took and every
+// close at its time, and replaying it headless gives the program the same key messages
+// at the same times, and the same keys between the same ticks however busy
+// either machine was.
 #ifndef _WIN32
 
 #include "host/backend.h"
+#include "host/input_script.h"
 
 #include <corvanel/platform_test.h>
 #include <windows.h>
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -73,10 +77,12 @@ TEST(Recording, HeadlessRunRecordsItsScriptAsKeysWentDownAndUp) {
     plat::testing::ResetPlatform("10 tap Return\n20 down Left\n30 down Space\n700 up Space\n800 up Left\n900 tap 7\n",
                                  path);
     const std::vector<std::string> played = KeyMessagesUntilClosed();
-    // Taps as their two halves, no auto-repeats, and the close after the script.
+    // Taps as their two halves, the auto-repeats of the key pressed last, and
+    // the close after the script.
     const std::string recording = ReadFile(path);
-    EXPECT_EQ(recording, kHeader + "10 down Return\n11 up Return\n20 down Left\n30 down Space\n700 up Space\n"
-                                   "800 up Left\n900 down 7\n901 up 7\n901 close\n");
+    EXPECT_EQ(recording, kHeader + "10 down Return\n11 up Return\n20 down Left\n30 down Space\n530 repeat Space\n"
+                                   "563 repeat Space\n596 repeat Space\n629 repeat Space\n662 repeat Space\n"
+                                   "695 repeat Space\n700 up Space\n800 up Left\n900 down 7\n901 up 7\n901 close\n");
     EXPECT_EQ(Replayed(recording), played);
     // Space repeated while it was held.
     EXPECT_GT(std::count_if(played.begin(), played.end(), [](const std::string& key) { return key.rfind("down 32 ", 0) == 0; }),
@@ -107,6 +113,8 @@ public:
     bool OpenDisplay(std::string*) override { return true; }
     plat::host::DisplayMode HostDisplayMode() override { return {}; }
     uint64_t NowMs() override { return now_; }
+    // The machine is busy for a while: the clock moves on, nothing is taken.
+    void Stall(uint64_t ms) { now_ += ms; }
     bool WaitEvent(uint64_t deadlineMs, HostEvent* event) override {
         if (next_ < events_.size() && events_[next_].timeMs <= deadlineMs) {
             now_ = std::max(now_, events_[next_].timeMs);
@@ -152,10 +160,88 @@ TEST(Recording, AnyHostsInputIsRecordedAndReplaysToTheSameKeyMessages) {
                             std::move(input));
     const std::vector<std::string> live = KeyMessagesUntilClosed();
     ASSERT_EQ(live.size(), 6u);
-    // The host's repeats are left out; the keys the lost keyboard let go are in.
+    // The host's repeats as it made them, and the keys the lost keyboard let go.
     const std::string recording = ReadFile(path);
-    EXPECT_EQ(recording, kHeader + "5 down A\n540 up A\n600 down Left\n650 up Left\n700 close\n");
+    EXPECT_EQ(recording, kHeader + "5 down A\n505 repeat A\n538 repeat A\n540 up A\n600 down Left\n650 up Left\n"
+                                   "700 close\n");
     EXPECT_EQ(Replayed(recording), live);
+    std::remove(path.c_str());
+}
+
+// A game in small: one 32 ms timer whose every tick reads the held keys, as
+// the game's world does. What it saw, in order: the key messages, and at each
+// tick the keys held. After the ticks (counted from 1) that `stalls` names,
+// the machine is busy for so many milliseconds.
+std::vector<std::string> TicksUntilClosed(LiveHost& host, const std::map<int, uint64_t>& stalls) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = QuitWhenDestroyed;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TickWin";
+    EXPECT_NE(RegisterClassExA(&wc), 0);
+    HWND w = CreateWindowExA(0, "TickWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    SetFocus(w);
+    SetTimer(w, 0, 32, nullptr);
+    std::vector<std::string> seen;
+    int ticks = 0;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+            seen.push_back(std::string(msg.message == WM_KEYDOWN ? "down " : "up ") + std::to_string(msg.wParam));
+        } else if (msg.message == WM_TIMER) {
+            std::string held = "tick " + std::to_string(++ticks) + ":";
+            for (int key : {VK_LEFT, VK_RIGHT, VK_UP}) {
+                if (GetAsyncKeyState(key) < 0) held += " " + std::to_string(key);
+            }
+            seen.push_back(held);
+            const auto stall = stalls.find(ticks);
+            if (stall != stalls.end()) host.Stall(stall->second);
+        }
+        DispatchMessageA(&msg);
+    }
+    UnregisterClassA("TickWin", wc.hInstance);
+    return seen;
+}
+
+TEST(Recording, KeysFallBetweenTheSameTicksInTheReplayHoweverBusyEitherMachineIs) {
+    const auto at = [](uint64_t ms, EventKind kind, int key = 0) { return ScriptEvent{ms, HostEvent{kind, key, false}, {}}; };
+    const std::vector<ScriptEvent> played = {
+        at(20, EventKind::KeyDown, VK_LEFT), at(90, EventKind::KeyDown, VK_UP),    at(110, EventKind::KeyUp, VK_UP),
+        at(200, EventKind::KeyDown, VK_RIGHT), at(210, EventKind::KeyUp, VK_LEFT), at(300, EventKind::KeyUp, VK_RIGHT),
+        at(400, EventKind::Close),
+    };
+    const struct Case {
+        const char* name;
+        std::map<int, uint64_t> recordingStalls, replayStalls;
+    } cases[] = {
+        // Its timer's ticks merge: the keys of the stall come before one tick.
+        {"the recording machine is busy", {{2, 70}, {5, 45}}, {}},
+        // The ticks come late, each with its own keys.
+        {"the replaying machine is busy", {}, {{1, 100}, {4, 60}}},
+        {"both are, at other ticks", {{3, 80}}, {{2, 50}, {6, 120}}},
+    };
+    const std::string path = ::testing::TempDir() + "corvanel-ticks-recording.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::testing::ResetPlatform();
+        plat::host::InputPlan live;
+        live.recordPath = path;
+        auto liveHost = std::make_unique<LiveHost>(played);
+        LiveHost& liveRun = *liveHost;
+        plat::host::InstallHost(std::move(liveHost), std::move(live));
+        const std::vector<std::string> seen = TicksUntilClosed(liveRun, c.recordingStalls);
+
+        plat::testing::ResetPlatform();
+        plat::host::InputPlan replay;
+        std::string error;
+        replay.replay.emplace();
+        ASSERT_TRUE(plat::host::ParseInputScript(ReadFile(path), path, &*replay.replay, &error)) << error;
+        auto replayHost = std::make_unique<LiveHost>(std::vector<ScriptEvent>{});
+        LiveHost& replayRun = *replayHost;
+        plat::host::InstallHost(std::move(replayHost), std::move(replay));
+        EXPECT_EQ(TicksUntilClosed(replayRun, c.replayStalls), seen) << ReadFile(path);
+    }
     std::remove(path.c_str());
 }
 

@@ -322,16 +322,28 @@ TEST_P(RealWindowScreenshots, UnwritableFolderCostsOneLine) {
 
 // A script replayed in the window: real time, the script's input alone (the
 // keys typed meanwhile go nowhere), the same pictures as headless at its
-// captures, and the end of the run with the script's end.
+// captures, and the end of the run with the script's end. The script ticks
+// the game's timer itself, as a recording does, so however busy the machine
+// the game meets the same keys between the same ticks as headless.
 class RealWindowReplay : public RealWindow {
 protected:
     static std::string Script(const std::string& prefix) {
+        std::map<int, std::string> lines{
+            {150, "capture " + kShots + "/" + prefix + "-title.png"},
+            {300, "tap Down"},
+            {400, "capture " + kShots + "/" + prefix + "-title-1.png"},
+            {500, "tap Up"},
+            {600, "tap Return"},
+            {900, "capture " + kShots + "/" + prefix + "-play.png"},
+            {1000, "down Right"},
+            {1300, "up Right"},
+            {1700, "capture " + kShots + "/" + prefix + "-walked.png"},
+        };
+        // The play timer's 32 ms, from the start of play.
+        for (int ms = 632; ms < 1700; ms += 32) lines.emplace(ms, "tick");
         const std::string path = kShots + "/replay-" + prefix + ".txt";
-        std::ofstream(path) << "150 capture " << kShots << "/" << prefix << "-title.png\n"
-                            << "300 tap Down\n400 capture " << kShots << "/" << prefix << "-title-1.png\n"
-                            << "500 tap Up\n600 tap Return\n900 capture " << kShots << "/" << prefix << "-play.png\n"
-                            << "1000 down Right\n1300 up Right\n1700 capture " << kShots << "/" << prefix
-                            << "-walked.png\n";
+        std::ofstream script(path);
+        for (const auto& [ms, line] : lines) script << ms << " " << line << "\n";
         return path;
     }
     std::map<std::string, std::string> Environment() const override { return {{"CORVANEL_INPUT", Script("window")}}; }
@@ -344,7 +356,8 @@ TEST_P(RealWindowReplay, ShowsWhatTheHeadlessRunShows) {
     Pause(550);
     x_.Tap(XK_Escape);
     Hold(XK_Left, 300);
-    EXPECT_EQ(game_.Wait(20000), 0) << "the replay ends with the script";
+    // A loaded machine starts the game slowly and the replay then runs late.
+    EXPECT_EQ(game_.Wait(45000), 0) << "the replay ends with the script";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(seconds, 1.6) << "at real speed";
     ASSERT_EQ(RunHeadless(Script("headless")), 0);
