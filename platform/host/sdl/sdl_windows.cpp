@@ -61,7 +61,12 @@ void SdlWindows::Show(const TopLevelWindow& top) {
         SDL_SetWindowSize(host.window, place.w, place.h);
         return;
     }
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // X11 gives a window a surface of its own, which the presenter draws in
+    // directly. Wayland has none: SDL makes the surface on a renderer, and
+    // turning that off would leave the window without a buffer, so the
+    // compositor would never map it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Hidden until placed: full screen is decided by who is there to do it.
     SDL_Window* window = SDL_CreateWindow(top.title.c_str(), place.x, place.y, place.w, place.h,
                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
