@@ -33,6 +33,7 @@ std::string ReadFile(const std::string& path) {
 }  // namespace
 
 WaylandSession::~WaylandSession() {
+    keyboard_.Kill();
     sway_.Kill();
     if (!home_.empty()) {
         std::error_code ignored;
@@ -77,7 +78,7 @@ bool WaylandSession::Start(std::string* error) {
             if (name.rfind("sway-ipc.", 0) == 0) ipc_ = name;
         }
         std::string tree;
-        if (!socket_.empty() && !ipc_.empty() && Run({"swaymsg", "-t", "get_outputs"}, &tree)) return true;
+        if (!socket_.empty() && !ipc_.empty() && Run({"swaymsg", "-t", "get_outputs"}, &tree)) return AddKeyboard(error);
         if (!sway_.Running()) {
             *error = "sway did not start: " + ReadFile(log);
             return false;
@@ -85,6 +86,28 @@ bool WaylandSession::Start(std::string* error) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     *error = "sway took no clients in 20 s: " + ReadFile(log);
+    return false;
+}
+
+// The headless backend has no keyboard, and SDL 2.26's Wayland driver can
+// crash when a seat gains its first one while it runs (modifiers arriving
+// before the keymap), as happens when wtype types into an empty seat. A
+// player's seat has its keyboard from the start, and so has this one: a
+// wtype that waits the session out.
+bool WaylandSession::AddKeyboard(std::string* error) {
+    std::map<std::string, std::string> environment = Environment();
+    if (!keyboard_.Start(AsUser({"/usr/bin/wtype", "-s", "3600000", "-k", "Shift_L"}), home_, environment, error)) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string inputs;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Run({"swaymsg", "-r", "-t", "get_inputs"}, &inputs) && inputs.find("\"keyboard\"") != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    *error = "sway shows no keyboard after starting wtype: " + inputs;
     return false;
 }
 

@@ -43,7 +43,8 @@ public:
 
 private:
     bool Run(const std::vector<std::string>& argv, std::string* output);
-    test_support::ChildProcess sway_;
+    bool AddKeyboard(std::string* error);
+    test_support::ChildProcess sway_, keyboard_;
     std::string home_, runtime_, socket_, ipc_;  // the last two: names in the runtime folder
 };
 

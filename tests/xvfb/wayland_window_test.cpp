@@ -84,7 +84,7 @@ TEST_F(WaylandWindow, MapsShowsTheTitleTakesKeysAndCloses) {
 
     EXPECT_EQ(WaitForPicture(title, "wayland-title.png"), 0) << "a mapped window showing the title";
     ASSERT_TRUE(session_.TapKey("Return"));
-    EXPECT_EQ(WaitForPicture(play, "wayland-play.png"), 0) << "Return, typed, starts play; " << "status " << game_.Wait(100) << " " << ReadFile(log);
+    EXPECT_EQ(WaitForPicture(play, "wayland-play.png"), 0) << "Return, typed, starts play; " << ReadFile(log);
     ASSERT_TRUE(session_.Close("corvanel"));
     EXPECT_EQ(game_.Wait(10000), 0) << ReadFile(log);
 }
