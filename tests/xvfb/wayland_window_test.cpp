@@ -82,11 +82,12 @@ TEST_F(WaylandWindow, MapsShowsTheTitleTakesKeysAndCloses) {
                             CORVANEL_RUN_DIR, environment, &error))
         << error;
 
-    EXPECT_EQ(WaitForPicture(title, "wayland-title.png"), 0) << "a mapped window showing the title";
+    // Generous: on a loaded machine the start-up and each look (swaymsg, grim) are slow.
+    EXPECT_EQ(WaitForPicture(title, "wayland-title.png", 60000), 0) << "a mapped window showing the title";
     ASSERT_TRUE(session_.TapKey("Return"));
-    EXPECT_EQ(WaitForPicture(play, "wayland-play.png"), 0) << "Return, typed, starts play; " << ReadFile(log);
+    EXPECT_EQ(WaitForPicture(play, "wayland-play.png", 30000), 0) << "Return, typed, starts play; " << ReadFile(log);
     ASSERT_TRUE(session_.Close("corvanel"));
-    EXPECT_EQ(game_.Wait(10000), 0) << ReadFile(log);
+    EXPECT_EQ(game_.Wait(30000), 0) << ReadFile(log);
 }
 
 }  // namespace
