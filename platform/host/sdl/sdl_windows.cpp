@@ -61,7 +61,13 @@ void SdlWindows::Show(const TopLevelWindow& top) {
         SDL_SetWindowSize(host.window, place.w, place.h);
         return;
     }
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // X11 gives a window a surface of its own, which the surface presenter
+    // draws in directly. Wayland has none: SDL would make it on a renderer,
+    // and turning that off leaves the window without a buffer, which the
+    // compositor never maps.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    if (x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Hidden until placed: full screen is decided by who is there to do it.
     SDL_Window* window = SDL_CreateWindow(top.title.c_str(), place.x, place.y, place.w, place.h,
                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
@@ -74,8 +80,11 @@ void SdlWindows::Show(const TopLevelWindow& top) {
     HostWindow host;
     host.window = window;
     host.windowed = place;
-    host.presenter = present && std::strcmp(present, "renderer") == 0 ? CreateRendererPresenter(window)
-                                                                      : CreateSurfacePresenter(window);
+    // Elsewhere than on X11 the renderer presenter, which keeps its own copy
+    // of the picture: a compositor resizes the window as it likes (a tiling
+    // one at once), and the picture must outlive the surface that goes.
+    const bool renderer = (present && std::strcmp(present, "renderer") == 0) || !x11;
+    host.presenter = renderer ? CreateRendererPresenter(window) : CreateSurfacePresenter(window);
     if (fullscreen_) EnterFullScreen(host);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);

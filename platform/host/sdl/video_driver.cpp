@@ -20,8 +20,10 @@ VideoDriverChoice ChooseVideoDriver(const char* sdlVideoDriver, const char* disp
         choice.error = "no display: DISPLAY and WAYLAND_DISPLAY are unset";
         return choice;
     }
-    // SDL 2.26 prefers X11 where both run (Xwayland); a Wayland session with
-    // no X server gets native Wayland.
+    // Where both are set (a Wayland desktop with Xwayland) X11 comes first,
+    // as SDL 2.26 itself orders them: the game behaves there as on any X
+    // desktop, and SDL_VIDEODRIVER=wayland asks for Wayland. A Wayland
+    // session with no X server gets native Wayland.
     if (x11) {
         choice.hint = "x11";
         choice.wanted = std::string("DISPLAY=\"") + display + "\"";

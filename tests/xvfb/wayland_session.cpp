@@ -1,0 +1,186 @@
+#include "xvfb/wayland_session.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace xvfb {
+namespace {
+
+constexpr uid_t kUser = 65534;  // nobody: a compositor refuses to run as root
+
+std::string Quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+WaylandSession::~WaylandSession() {
+    keyboard_.Kill();
+    sway_.Kill();
+    if (!home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+}
+
+bool WaylandSession::Start(std::string* error) {
+    for (const char* tool : {"/usr/bin/sway", "/usr/bin/swaymsg", "/usr/bin/wtype", "/usr/bin/grim"}) {
+        if (!std::filesystem::exists(tool)) {
+            *error = std::string(tool) + " is missing: install sway wtype grim";
+            return false;
+        }
+    }
+    char folder[] = "/tmp/corvanel-wayland-XXXXXX";
+    if (!mkdtemp(folder)) {
+        *error = "cannot make the session's folder";
+        return false;
+    }
+    home_ = folder;
+    runtime_ = home_ + "/run";
+    // The runtime folder must be the user's own and private, or clients refuse it.
+    if (mkdir(runtime_.c_str(), 0700) != 0 ||
+        (geteuid() == 0 && (chown(home_.c_str(), kUser, kUser) != 0 || chown(runtime_.c_str(), kUser, kUser) != 0))) {
+        *error = "cannot make the session's runtime folder";
+        return false;
+    }
+    const std::string log = home_ + "/sway.log";
+    std::map<std::string, std::string> environment = Environment();
+    environment["WAYLAND_DISPLAY"] = "";
+    environment["WLR_BACKENDS"] = "headless";
+    environment["WLR_LIBINPUT_NO_DEVICES"] = "1";
+    environment["WLR_RENDERER"] = "pixman";  // no GPU needed, and exact pixels for grim
+    if (!sway_.Start(AsUser({"/bin/sh", "-c", "exec sway -c /dev/null 2>\"$0\"", log}), home_, environment, error)) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
+            const std::string name = entry.path().filename();
+            if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) socket_ = name;
+            if (name.rfind("sway-ipc.", 0) == 0) ipc_ = name;
+        }
+        std::string tree;
+        if (!socket_.empty() && !ipc_.empty() && Run({"swaymsg", "-t", "get_outputs"}, &tree)) return AddKeyboard(error);
+        if (!sway_.Running()) {
+            *error = "sway did not start: " + ReadFile(log);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    *error = "sway took no clients in 20 s: " + ReadFile(log);
+    return false;
+}
+
+// The headless backend has no keyboard, and SDL 2.26's Wayland driver can
+// crash when a seat gains its first one while it runs (modifiers arriving
+// before the keymap), as happens when wtype types into an empty seat. A
+// player's seat has its keyboard from the start, and so has this one: a
+// wtype that waits the session out.
+bool WaylandSession::AddKeyboard(std::string* error) {
+    std::map<std::string, std::string> environment = Environment();
+    if (!keyboard_.Start(AsUser({"/usr/bin/wtype", "-s", "3600000", "-k", "Shift_L"}), home_, environment, error)) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string inputs;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Run({"swaymsg", "-r", "-t", "get_inputs"}, &inputs) && inputs.find("\"keyboard\"") != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    *error = "sway shows no keyboard after starting wtype: " + inputs;
+    return false;
+}
+
+std::vector<std::string> WaylandSession::AsUser(std::vector<std::string> argv) const {
+    if (geteuid() != 0) return argv;
+    std::vector<std::string> prefixed{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    prefixed.insert(prefixed.end(), argv.begin(), argv.end());
+    return prefixed;
+}
+
+std::map<std::string, std::string> WaylandSession::Environment() const {
+    // An empty DISPLAY is an unset one to the game: no X server to fall back on.
+    std::map<std::string, std::string> environment{{"HOME", home_},
+                                                   {"XDG_RUNTIME_DIR", runtime_},
+                                                   {"WAYLAND_DISPLAY", socket_},
+                                                   {"DISPLAY", ""},
+                                                   {"XDG_CONFIG_HOME", home_ + "/config"}};
+    if (!ipc_.empty()) environment["SWAYSOCK"] = runtime_ + "/" + ipc_;
+    return environment;
+}
+
+// Runs a client of the session to its end; its standard output.
+bool WaylandSession::Run(const std::vector<std::string>& argv, std::string* output) {
+    // setpriv first, so that env sets the environment for the user's command.
+    std::string command;
+    for (const std::string& word : AsUser({"/usr/bin/env"})) command += Quoted(word) + " ";
+    for (const auto& [name, value] : Environment()) command += name + "=" + Quoted(value) + " ";
+    for (const std::string& word : argv) command += Quoted(word) + " ";
+    FILE* pipe = popen((command + "2>/dev/null").c_str(), "r");
+    if (!pipe) return false;
+    output->clear();
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool WaylandSession::FindWindow(const std::string& appId, Place* place) {
+    std::string tree;
+    if (!Run({"swaymsg", "-r", "-t", "get_tree"}, &tree)) return false;
+    const size_t at = tree.find("\"app_id\": \"" + appId + "\"");
+    if (at == std::string::npos) return false;
+    // The node's own "rect" (the container on the output) comes before its
+    // app_id, and its "window_rect" (the content within it) after that.
+    const size_t rect = tree.rfind("\"rect\": {", at);
+    const size_t content = tree.rfind("\"window_rect\": {", at);
+    if (rect == std::string::npos || content == std::string::npos || content < rect) return false;
+    const std::regex box(R"("x": (-?\d+),\s*"y": (-?\d+),\s*"width": (\d+),\s*"height": (\d+))");
+    std::smatch outer, inner;
+    const std::string rectText = tree.substr(rect, 200), contentText = tree.substr(content, 200);
+    if (!std::regex_search(rectText, outer, box) || !std::regex_search(contentText, inner, box)) return false;
+    place->x = std::stoi(outer[1]) + std::stoi(inner[1]);
+    place->y = std::stoi(outer[2]) + std::stoi(inner[2]);
+    place->width = std::stoi(inner[3]);
+    place->height = std::stoi(inner[4]);
+    return place->width > 0 && place->height > 0;
+}
+
+bool WaylandSession::Capture(test_support::RgbImage* image) {
+    const std::string shot = home_ + "/grim.png";
+    std::string output, error;
+    return Run({"grim", shot}, &output) && test_support::ReadPng(shot, image, &error);
+}
+
+bool WaylandSession::TapKey(const std::string& key) {
+    std::string output;
+    return Run({"wtype", "-k", key}, &output);
+}
+
+bool WaylandSession::Close(const std::string& appId) {
+    std::string output;
+    return Run({"swaymsg", "[app_id=" + appId + "] kill"}, &output);
+}
+
+}  // namespace xvfb

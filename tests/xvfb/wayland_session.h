@@ -1,0 +1,51 @@
+// A private Wayland compositor (sway on its headless backend, no X server)
+// for end-to-end tests of the real-window build: started as an ordinary
+// user, typed into with wtype, looked at with grim, its windows read from
+// sway's tree.
+#pragma once
+
+#include "support/child_process.h"
+#include "support/png_image.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace xvfb {
+
+// A window's content on the output.
+struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class WaylandSession {
+public:
+    WaylandSession() = default;
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+    ~WaylandSession();
+
+    // Returns once the compositor takes clients; false with sway's own words
+    // when it cannot start.
+    bool Start(std::string* error);
+    // What a client of the session needs: the session's user (a command
+    // prefix when the test runs as root) and environment, with no X display.
+    std::vector<std::string> AsUser(std::vector<std::string> argv) const;
+    std::map<std::string, std::string> Environment() const;
+    // A folder the session's user may write in.
+    const std::string& Home() const { return home_; }
+
+    // The content of the window of `appId` in sway's tree; false when there is none.
+    bool FindWindow(const std::string& appId, Place* place);
+    bool Capture(test_support::RgbImage* image);
+    bool TapKey(const std::string& key);  // a name wtype knows: Return, Down...
+    bool Close(const std::string& appId);  // as the compositor's kill binding does
+
+private:
+    bool Run(const std::vector<std::string>& argv, std::string* output);
+    bool AddKeyboard(std::string* error);
+    test_support::ChildProcess sway_, keyboard_;
+    std::string home_, runtime_, socket_, ipc_;  // the last two: names in the runtime folder
+};
+
+}  // namespace xvfb
