@@ -7,6 +7,7 @@
 #include <corvanel/platform_test.h>
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,9 @@ void ReportLiveObjects() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A recording to a pipe whose reader has gone fails its write (EPIPE) and
+    // stops, as a full disk does, instead of ending the game.
+    std::signal(SIGPIPE, SIG_IGN);
     const plat::shell::Launch launch = plat::shell::PrepareLaunch(argc, argv);
     if (launch.exitStatus) return *launch.exitStatus;
     if (!plat::host::StartHost(launch.request)) return 2;

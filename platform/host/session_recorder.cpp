@@ -37,7 +37,10 @@ SessionRecorder::~SessionRecorder() { Stop(); }
 
 bool SessionRecorder::Open(const std::string& path, std::string* reason) {
     Stop();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Without blocking, so a FIFO nobody reads is refused (ENXIO) rather than
+    // waited on for ever; writes then block as usual, each checked.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     if (fd_ < 0) {
         *reason = "cannot record to " + path + ": " + std::strerror(errno);
         failed_ = true;

@@ -310,6 +310,8 @@ TEST_F(ShellRun, RelativePathsAreTheStartFoldersAndAReplayReplaysTheRecording) {
 // whole lines that replay.
 TEST_F(ShellRun, ARecordingThatCannotBeWrittenSaysSoAndFailsTheRun) {
     const std::string cut = (folder_ / "cut.txt").string();
+    const std::string fifo = (folder_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct Case {
         const char* name;
         std::string path;
@@ -324,6 +326,7 @@ TEST_F(ShellRun, ARecordingThatCannotBeWrittenSaysSoAndFailsTheRun) {
          "# recorded session: replay with corvanel --replay <this file>\n300 down Down\n301 up Down\n"},
         {"a folder that does not exist", "/nonexistent/rec.txt", 0,
          "cannot record to /nonexistent/rec.txt: No such file or directory\n", ""},
+        {"a FIFO nobody reads", fifo, 0, "cannot record to " + fifo + ": No such device or address\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
