@@ -77,6 +77,11 @@ TEST_F(WaylandWindow, MapsShowsTheTitleTakesKeysAndCloses) {
     std::map<std::string, std::string> environment = session_.Environment();
     environment["CORVANEL_VIDEO"] = "sdl";
     environment["CORVANEL_SCALE"] = "1";
+    // SDL's Wayland backend keeps its keyboard state (libxkbcommon) and strings
+    // of libraries it loads and unloads at exit; their stacks end in unloaded
+    // modules that no suppression can name. The X real-window tests check the
+    // game's own exit for leaks.
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
     const std::string log = session_.Home() + "/game-stderr.txt";
     ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", CORVANEL_EXE, log}),
                             CORVANEL_RUN_DIR, environment, &error))
