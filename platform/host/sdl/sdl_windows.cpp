@@ -69,8 +69,12 @@ void SdlWindows::Show(const TopLevelWindow& top) {
     const bool x11 = driver && std::strcmp(driver, "x11") == 0;
     if (x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Hidden until placed: full screen is decided by who is there to do it.
+    // High density: on an output of scale 2 a Wayland window's buffer has
+    // twice its size in pixels, and the presenter scales the picture by a
+    // whole number of those; without it the compositor would enlarge a
+    // buffer of the window's size itself, by its own rules. X11 ignores it.
     SDL_Window* window = SDL_CreateWindow(top.title.c_str(), place.x, place.y, place.w, place.h,
-                                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+                                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::fprintf(stderr, "sdl: cannot create a window: %s\n", SDL_GetError());
         return;

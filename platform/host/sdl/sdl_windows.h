@@ -6,9 +6,14 @@
 // and kept: CORVANEL_SCALE's, else the player's, else the largest at which
 // it fits the usable desktop; a window enlarged by a scale the program's
 // desktop does not reflect is moved back onto the usable desktop where it
-// would stick out. Full screen is the window manager's to grant; on X11 with
-// none that does it (x_window_manager.h) the window covers the screen itself,
-// and one line on stderr says so.
+// would stick out. Full screen is the window manager's or the compositor's
+// to grant; on X11 with none that does it (x_window_manager.h) the window
+// covers the screen itself, and one line on stderr says so. Scales are in
+// the desktop's units: on a Wayland output of scale 2 the window's buffer has
+// twice its size in pixels and the picture is enlarged by a whole number of
+// those (SDL 2.26 knows whole output scales only: on a fractional one the
+// compositor resizes the buffer itself). Under Wayland the compositor
+// places the window: it may tile it, and the position asked for goes unheard.
 // CONFIGURATION: the player's options (full screen, window scale), read at
 // start; each switch saves the full-screen choice. CORVANEL_SCALE, read by
 // the backend, is passed in. CORVANEL_PRESENT=renderer presents through an
