@@ -89,24 +89,37 @@ bool WaylandSession::Start(std::string* error) {
     return false;
 }
 
-// The headless backend has no keyboard, and SDL 2.26's Wayland driver can
-// crash when a seat gains its first one while it runs (modifiers arriving
-// before the keymap), as happens when wtype types into an empty seat. A
-// player's seat has its keyboard from the start, and so has this one: a
-// wtype that waits the session out.
+// The headless backend has no keyboard, and SDL 2.26's Wayland driver
+// crashes when it is given modifiers before any keymap: when a seat gains its
+// first keyboard while the game runs, and when the game starts on a seat
+// without an active one, as sway leaves it when the keyboard last typed with
+// goes (each wtype is a keyboard of its own). A player's seat has its
+// keyboard from the start, and so has this one: a wtype that waits the
+// session out, and is started again to make it the active one.
 bool WaylandSession::AddKeyboard(std::string* error) {
+    std::string inputs;
+    const auto keyboards = [&] {
+        return Run({"swaymsg", "-r", "-t", "get_inputs"}, &inputs) &&
+               inputs.find("\"keyboard\"") != std::string::npos;
+    };
+    const auto waitFor = [&](bool wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (keyboards() != wanted && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return keyboards() == wanted;
+    };
+    // The last one gone first, so that the one seen next is the new one.
+    keyboard_.Kill();
+    if (!waitFor(false)) {
+        *error = "sway keeps a keyboard whose wtype has ended: " + inputs;
+        return false;
+    }
     std::map<std::string, std::string> environment = Environment();
     if (!keyboard_.Start(AsUser({"/usr/bin/wtype", "-s", "3600000", "-k", "Shift_L"}), home_, environment, error)) {
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string inputs;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Run({"swaymsg", "-r", "-t", "get_inputs"}, &inputs) && inputs.find("\"keyboard\"") != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    if (waitFor(true)) return true;
     *error = "sway shows no keyboard after starting wtype: " + inputs;
     return false;
 }
@@ -177,6 +190,20 @@ bool WaylandSession::TapKey(const std::string& key) {
     std::string output;
     return Run({"wtype", "-k", key}, &output);
 }
+
+bool WaylandSession::Type(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"wtype"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::string output;
+    return Run(argv, &output);
+}
+
+bool WaylandSession::Command(const std::string& command) {
+    std::string output;
+    return Run({"swaymsg", command}, &output);
+}
+
+bool WaylandSession::RenewKeyboard(std::string* error) { return AddKeyboard(error); }
 
 bool WaylandSession::Close(const std::string& appId) {
     std::string output;

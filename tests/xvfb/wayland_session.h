@@ -39,7 +39,14 @@ public:
     bool FindWindow(const std::string& appId, Place* place);
     bool Capture(test_support::RgbImage* image);
     bool TapKey(const std::string& key);  // a name wtype knows: Return, Down...
+    // wtype with these arguments: keys held (-P Up -s 150 -p Up), modifiers (-M alt ...).
+    bool Type(const std::vector<std::string>& arguments);
     bool Close(const std::string& appId);  // as the compositor's kill binding does
+    // A command to sway: "output HEADLESS-1 scale 2", "for_window [...] floating enable".
+    bool Command(const std::string& command);
+    // Gives the seat a keyboard again. Call before starting a client once
+    // wtype has typed: the seat is then left with none (see AddKeyboard).
+    bool RenewKeyboard(std::string* error);
 
 private:
     bool Run(const std::vector<std::string>& argv, std::string* output);

@@ -1,7 +1,9 @@
 // The real-window build under a Wayland compositor with no X server (sway's
-// headless backend, as an ordinary user): its window must be mapped, show
-// exactly the headless build's title, take typed keys, and end the game
-// cleanly when the compositor closes it.
+// headless backend, as an ordinary user): the same tour as under X. Its
+// window must be mapped and show exactly the headless build's pictures, take
+// typed keys, switch to full screen and back, save F12 pictures, stay sharp
+// on an output of scale 2, and end the game cleanly when the compositor
+// closes it.
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/headless_pictures.h"
@@ -9,15 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 namespace {
 
 using test_support::RgbImage;
+using xvfb::FullScreen;
+using xvfb::Load;
 
 // The part of `image` at `x`, `y` of `width` x `height` (black off the image).
 RgbImage Crop(const RgbImage& image, int x, int y, int width, int height) {
@@ -41,58 +47,214 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+// Where a picture is looked for on the output.
+enum class Where {
+    InWindow,    // centred in the game's window, as the compositor sized it
+    WholeOutput  // the output itself, as full screen covers it
+};
+
 class WaylandWindow : public ::testing::Test {
 protected:
-    // Waits until the game's window shows `expected`, unscaled and centred
-    // in it as the compositor sized it; returns the pixels that still differ.
-    long WaitForPicture(const RgbImage& expected, const std::string& shot, int timeoutMs = 10000) {
+    static constexpr const char* kAppId = "corvanel";
+
+    void SetUp() override {
+        std::filesystem::create_directories(xvfb::ShotsFolder());
+        xvfb::CaptureReferences();
+        std::string error;
+        ASSERT_TRUE(session_.Start(&error)) << error;
+    }
+
+    // An output of `width` x `height` pixels at `scale`; the game's window
+    // floats at the size it asks for, as on a stacking desktop, rather than
+    // being tiled.
+    void Output(int width, int height, int scale, bool floating) {
+        ASSERT_TRUE(session_.Command("output HEADLESS-1 mode " + std::to_string(width) + "x" +
+                                     std::to_string(height) + " scale " + std::to_string(scale)));
+        if (floating) {
+            ASSERT_TRUE(session_.Command(std::string("for_window [app_id=") + kAppId + "] floating enable"));
+        }
+        scale_ = scale;
+    }
+
+    void StartGame(std::map<std::string, std::string> more = {}) {
+        std::map<std::string, std::string> environment = session_.Environment();
+        environment["CORVANEL_VIDEO"] = "sdl";
+        environment["CORVANEL_SCALE"] = "1";
+        // SDL's Wayland backend keeps its keyboard state (libxkbcommon) and
+        // strings of libraries it loads and unloads at exit; their stacks end in
+        // unloaded modules that no suppression can name. The X real-window tests
+        // check the game's own exit for leaks.
+        environment["ASAN_OPTIONS"] = "detect_leaks=0";
+        for (const auto& [name, value] : more) environment[name] = value;
+        std::string error;
+        ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", CORVANEL_EXE, Stderr()}),
+                                CORVANEL_RUN_DIR, environment, &error))
+            << error;
+    }
+
+    std::string Stderr() const { return session_.Home() + "/game-stderr.txt"; }
+
+    // Waits until the output shows `expected` where it should be; returns the
+    // pixels that still differ. Generous: on a loaded machine the start-up
+    // and each look (swaymsg, grim) are slow.
+    long WaitForPicture(const RgbImage& expected, const std::string& shot, Where where = Where::InWindow,
+                        int timeoutMs = 30000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         RgbImage seen;
         long differing = -1;
         do {
             xvfb::Place place;
             RgbImage output;
-            if (session_.FindWindow("corvanel", &place) && session_.Capture(&output)) {
-                seen = Crop(output, place.x + (place.width - expected.width) / 2,
-                            place.y + (place.height - expected.height) / 2, expected.width, expected.height);
+            // grim captures in the output's pixels; sway's tree is in its logical units.
+            if (session_.FindWindow(kAppId, &place) && session_.Capture(&output)) {
+                if (where == Where::WholeOutput) {
+                    seen = output;
+                } else {
+                    seen = Crop(output, place.x * scale_ + (place.width * scale_ - expected.width) / 2,
+                                place.y * scale_ + (place.height * scale_ - expected.height) / 2, expected.width,
+                                expected.height);
+                }
                 differing = test_support::CountDifferingPixels(seen, expected);
             }
             if (differing == 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } while (std::chrono::steady_clock::now() < deadline);
-        if (seen.width > 0) test_support::WritePng(xvfb::ShotsFolder() + "/" + shot, seen);
+        if (seen.width > 0) test_support::WritePng(xvfb::ShotsFolder() + "/wayland-" + shot, seen);
         return differing;
+    }
+
+    // The game has ended, with status 0, after the compositor closed its window.
+    void CloseFromTheCompositor() {
+        ASSERT_TRUE(session_.Close(kAppId));
+        EXPECT_EQ(game_.Wait(30000), 0) << ReadFile(Stderr());
     }
 
     xvfb::WaylandSession session_;
     test_support::ChildProcess game_;
+    int scale_ = 1;  // of the output, 1280 x 720 unless told
 };
 
-TEST_F(WaylandWindow, MapsShowsTheTitleTakesKeysAndCloses) {
-    std::filesystem::create_directories(xvfb::ShotsFolder());
-    xvfb::CaptureReferences();
-    const RgbImage title = xvfb::Load("ref-title-0.png"), play = xvfb::Load("ref-play.png");
-    std::string error;
-    ASSERT_TRUE(session_.Start(&error)) << error;
-    std::map<std::string, std::string> environment = session_.Environment();
-    environment["CORVANEL_VIDEO"] = "sdl";
-    environment["CORVANEL_SCALE"] = "1";
-    // SDL's Wayland backend keeps its keyboard state (libxkbcommon) and strings
-    // of libraries it loads and unloads at exit; their stacks end in unloaded
-    // modules that no suppression can name. The X real-window tests check the
-    // game's own exit for leaks.
-    environment["ASAN_OPTIONS"] = "detect_leaks=0";
-    const std::string log = session_.Home() + "/game-stderr.txt";
-    ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", CORVANEL_EXE, log}),
-                            CORVANEL_RUN_DIR, environment, &error))
-        << error;
-
-    // Generous: on a loaded machine the start-up and each look (swaymsg, grim) are slow.
-    EXPECT_EQ(WaitForPicture(title, "wayland-title.png", 60000), 0) << "a mapped window showing the title";
+// Tiled, as sway places a window by default: the picture unscaled in the
+// middle of the tile.
+TEST_F(WaylandWindow, TourOfTheScreensMatchesTheHeadlessPictures) {
+    const RgbImage title0 = Load("ref-title-0.png"), title1 = Load("ref-title-1.png"), play = Load("ref-play.png");
+    StartGame();
+    EXPECT_EQ(WaitForPicture(title0, "title-0.png", Where::InWindow, 60000), 0) << "a mapped window showing the title";
+    ASSERT_TRUE(session_.TapKey("Down"));
+    EXPECT_EQ(WaitForPicture(title1, "title-1.png"), 0) << "Down moves the highlight";
+    ASSERT_TRUE(session_.TapKey("Up"));
+    EXPECT_EQ(WaitForPicture(title0, "title-0-again.png"), 0);
     ASSERT_TRUE(session_.TapKey("Return"));
-    EXPECT_EQ(WaitForPicture(play, "wayland-play.png", 30000), 0) << "Return, typed, starts play; " << ReadFile(log);
-    ASSERT_TRUE(session_.Close("corvanel"));
-    EXPECT_EQ(game_.Wait(30000), 0) << ReadFile(log);
+    EXPECT_EQ(WaitForPicture(play, "play.png"), 0) << "Return starts play; " << ReadFile(Stderr());
+    ASSERT_TRUE(session_.Type({"-P", "Up", "-s", "150", "-p", "Up"}));
+    EXPECT_GT(WaitForPicture(play, "jump.png", Where::InWindow, 0), 1000) << "holding Up makes them rise";
+    ASSERT_TRUE(session_.TapKey("Escape"));
+    EXPECT_EQ(WaitForPicture(title0, "title-after-escape.png"), 0) << "Escape returns to the title";
+    CloseFromTheCompositor();
+}
+
+// A script replayed in the window (it ticks the game's timer itself, so the
+// machine's speed does not matter): the window shows, at rest after a walk,
+// what the headless run captures at the same point.
+TEST_F(WaylandWindow, WalkShowsWhatTheHeadlessRunShows) {
+    const std::string shots = xvfb::ShotsFolder();
+    const auto script = [&](const std::string& prefix, int lastMs) {
+        std::map<int, std::string> lines{{600, "tap Return"}, {1000, "down Right"}, {1300, "up Right"},
+                                         {1700, "capture " + shots + "/" + prefix + "-walked.png"}};
+        for (int ms = 632; ms < 1700; ms += 32) lines.emplace(ms, "tick");
+        // The window's run lasts until the compositor closes it.
+        lines.emplace(lastMs, "capture " + shots + "/" + prefix + "-end.png");
+        const std::string path = shots + "/" + prefix + "-walk.txt";
+        std::ofstream file(path);
+        for (const auto& [ms, line] : lines) file << ms << " " << line << "\n";
+        return path;
+    };
+    ASSERT_EQ(xvfb::RunHeadless(script("headless", 1800)), 0);
+    StartGame({{"CORVANEL_INPUT", script("wayland", 600000)}});
+    EXPECT_EQ(WaitForPicture(Load("headless-walked.png"), "walked.png", Where::InWindow, 60000), 0);
+    CloseFromTheCompositor();
+}
+
+// On a stacking desktop's terms (the window floats at its own size): F11 and
+// Alt+Enter ask the compositor for full screen, which shows the picture
+// scaled by the largest whole number that fits the output, centred on black;
+// each asks back. The game sees neither key (Alt+Enter's Enter would start
+// play).
+TEST_F(WaylandWindow, F11AndAltEnterSwitchFullScreenAndBack) {
+    Output(1920, 1080, 1, true);
+    const RgbImage title = Load("ref-title-0.png"), play = Load("ref-play.png");
+    StartGame();
+    ASSERT_EQ(WaitForPicture(title, "fs-title.png", Where::InWindow, 60000), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+    } kToggles[] = {
+        {"Alt+Enter", {"-M", "alt", "-k", "Return", "-m", "alt"}},
+        {"F11", {"-k", "F11"}},
+    };
+    for (const auto& toggle : kToggles) {
+        SCOPED_TRACE(toggle.name);
+        ASSERT_TRUE(session_.Type(toggle.keys));
+        EXPECT_EQ(WaitForPicture(FullScreen(title, 1920, 1080), "fs-title-full.png", Where::WholeOutput), 0)
+            << "the title, scaled by 2 and centred";
+        xvfb::Place place;
+        EXPECT_TRUE(session_.FindWindow(kAppId, &place) && place.width == 1920 && place.height == 1080);
+        ASSERT_TRUE(session_.Type(toggle.keys));
+        EXPECT_EQ(WaitForPicture(title, "fs-title-back.png"), 0) << "back in the window, at its scale";
+        EXPECT_TRUE(session_.FindWindow(kAppId, &place) && place.width == 640 && place.height == 480)
+            << place.width << "x" << place.height;
+    }
+    ASSERT_TRUE(session_.TapKey("Return"));
+    ASSERT_EQ(WaitForPicture(play, "fs-play.png"), 0);
+    ASSERT_TRUE(session_.TapKey("F11"));
+    EXPECT_EQ(WaitForPicture(FullScreen(play, 1920, 1080), "fs-play-full.png", Where::WholeOutput), 0);
+    CloseFromTheCompositor();
+}
+
+// F12 saves the game's picture, whole and unscaled, and the game goes on.
+TEST_F(WaylandWindow, F12SavesTheGamesPicture) {
+    const std::string pictures = session_.Home() + "/pictures";
+    ASSERT_TRUE(std::filesystem::create_directories(pictures));
+    std::filesystem::permissions(pictures, std::filesystem::perms::all);  // the session's user writes there
+    const RgbImage play = Load("ref-play.png");
+    StartGame({{"XDG_PICTURES_DIR", pictures}});
+    ASSERT_EQ(WaitForPicture(Load("ref-title-0.png"), "shot-title.png", Where::InWindow, 60000), 0);
+    ASSERT_TRUE(session_.TapKey("Return"));
+    ASSERT_EQ(WaitForPicture(play, "shot-play.png"), 0);
+    ASSERT_TRUE(session_.TapKey("F12"));
+    std::string said;
+    for (int tries = 0; tries < 200 && said.find('\n') == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        said = ReadFile(Stderr());
+    }
+    const std::string announced = "screenshot: ";
+    ASSERT_EQ(said.rfind(announced + pictures + "/", 0), 0u) << said;
+    const std::string path = said.substr(announced.size(), said.find('\n') - announced.size());
+    RgbImage saved;
+    std::string error;
+    ASSERT_TRUE(test_support::ReadPng(path, &saved, &error)) << error;
+    EXPECT_EQ(test_support::CountDifferingPixels(saved, play), 0) << path;
+    ASSERT_TRUE(session_.TapKey("Escape"));
+    EXPECT_EQ(WaitForPicture(Load("ref-title-0.png"), "shot-title-after.png"), 0) << "the game saw no F12";
+    CloseFromTheCompositor();
+}
+
+// On a high-density output (scale 2, as a 2560 x 1440 screen is usually set)
+// the window's buffer has the output's pixels, and the picture is enlarged
+// in those by a whole number: each of its pixels an exact block, never a
+// buffer of the window's size enlarged by the compositor. In full screen the
+// largest whole scale that fits 2560 x 1440 pixels is 3, which a picture
+// placed in the output's logical 1280 x 720 would never reach.
+TEST_F(WaylandWindow, HighDensityOutputScalesInItsOwnPixels) {
+    Output(2560, 1440, 2, true);
+    const RgbImage title = Load("ref-title-0.png");
+    StartGame();
+    EXPECT_EQ(WaitForPicture(xvfb::Enlarged(title, 2), "hidpi-window.png", Where::InWindow, 60000), 0)
+        << "a window of 640 x 480 on the output's scale: the picture doubled";
+    ASSERT_TRUE(session_.TapKey("F11"));
+    EXPECT_EQ(WaitForPicture(FullScreen(title, 2560, 1440), "hidpi-full.png", Where::WholeOutput), 0)
+        << "full screen: scaled by 3 in the output's pixels, centred";
+    CloseFromTheCompositor();
 }
 
 }  // namespace
