@@ -70,7 +70,8 @@ bool WaylandSession::Start(std::string* error) {
     if (!sway_.Start(AsUser({"/bin/sh", "-c", "exec sway -c /dev/null 2>\"$0\"", log}), home_, environment, error)) {
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Long enough for a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
             const std::string name = entry.path().filename();
@@ -78,14 +79,18 @@ bool WaylandSession::Start(std::string* error) {
             if (name.rfind("sway-ipc.", 0) == 0) ipc_ = name;
         }
         std::string tree;
-        if (!socket_.empty() && !ipc_.empty() && Run({"swaymsg", "-t", "get_outputs"}, &tree)) return AddKeyboard(error);
+        // Ready once its output is there to show windows on.
+        if (!socket_.empty() && !ipc_.empty() && Run({"swaymsg", "-r", "-t", "get_outputs"}, &tree) &&
+            tree.find("\"HEADLESS-1\"") != std::string::npos) {
+            return AddKeyboard(error);
+        }
         if (!sway_.Running()) {
             *error = "sway did not start: " + ReadFile(log);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    *error = "sway took no clients in 20 s: " + ReadFile(log);
+    *error = "sway took no clients in 60 s: " + ReadFile(log);
     return false;
 }
 
@@ -183,7 +188,16 @@ bool WaylandSession::FindWindow(const std::string& appId, Place* place) {
 bool WaylandSession::Capture(test_support::RgbImage* image) {
     const std::string shot = home_ + "/grim.png";
     std::string output, error;
-    return Run({"grim", shot}, &output) && test_support::ReadPng(shot, image, &error);
+    // Uncompressed: a look at a large output costs a fraction of the time.
+    return Run({"grim", "-l", "0", shot}, &output) && test_support::ReadPng(shot, image, &error);
+}
+
+bool WaylandSession::CaptureArea(const Place& area, test_support::RgbImage* image) {
+    const std::string shot = home_ + "/grim-area.png";
+    const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " +
+                                 std::to_string(area.width) + "x" + std::to_string(area.height);
+    std::string output, error;
+    return Run({"grim", "-l", "0", "-g", geometry, shot}, &output) && test_support::ReadPng(shot, image, &error);
 }
 
 bool WaylandSession::TapKey(const std::string& key) {

@@ -38,6 +38,8 @@ public:
     // The content of the window of `appId` in sway's tree; false when there is none.
     bool FindWindow(const std::string& appId, Place* place);
     bool Capture(test_support::RgbImage* image);
+    // Part of the output, in its logical units; quicker than the whole.
+    bool CaptureArea(const Place& area, test_support::RgbImage* image);
     bool TapKey(const std::string& key);  // a name wtype knows: Return, Down...
     // wtype with these arguments: keys held (-P Up -s 150 -p Up), modifiers (-M alt ...).
     bool Type(const std::vector<std::string>& arguments);

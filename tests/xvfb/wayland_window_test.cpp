@@ -68,8 +68,15 @@ protected:
     // floats at the size it asks for, as on a stacking desktop, rather than
     // being tiled.
     void Output(int width, int height, int scale, bool floating) {
-        ASSERT_TRUE(session_.Command("output HEADLESS-1 mode " + std::to_string(width) + "x" +
-                                     std::to_string(height) + " scale " + std::to_string(scale)));
+        // Asked again until it takes: a compositor just started may not have its output yet.
+        const std::string output = "output HEADLESS-1 mode " + std::to_string(width) + "x" + std::to_string(height) +
+                                   " scale " + std::to_string(scale);
+        bool set = session_.Command(output);
+        for (int tries = 0; tries < 100 && !set; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            set = session_.Command(output);
+        }
+        ASSERT_TRUE(set) << output;
         if (floating) {
             ASSERT_TRUE(session_.Command(std::string("for_window [app_id=") + kAppId + "] floating enable"));
         }
@@ -104,16 +111,15 @@ protected:
         long differing = -1;
         do {
             xvfb::Place place;
-            RgbImage output;
+            RgbImage shown;
             // grim captures in the output's pixels; sway's tree is in its logical units.
-            if (session_.FindWindow(kAppId, &place) && session_.Capture(&output)) {
-                if (where == Where::WholeOutput) {
-                    seen = output;
-                } else {
-                    seen = Crop(output, place.x * scale_ + (place.width * scale_ - expected.width) / 2,
-                                place.y * scale_ + (place.height * scale_ - expected.height) / 2, expected.width,
-                                expected.height);
-                }
+            if (!session_.FindWindow(kAppId, &place)) {
+                differing = -1;
+            } else if (where == Where::WholeOutput) {
+                if (session_.Capture(&seen)) differing = test_support::CountDifferingPixels(seen, expected);
+            } else if (session_.CaptureArea(place, &shown)) {
+                seen = Crop(shown, (place.width * scale_ - expected.width) / 2,
+                            (place.height * scale_ - expected.height) / 2, expected.width, expected.height);
                 differing = test_support::CountDifferingPixels(seen, expected);
             }
             if (differing == 0) break;
