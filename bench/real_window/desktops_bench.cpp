@@ -1,0 +1,332 @@
+// Figures of the real-window build on each kind of desktop, in one run: under
+// X (Xvfb, no window manager) and under Wayland (sway's headless backend, the
+// window floating), the game beside the smallest SDL2 program that presents
+// a 640 x 480 streaming texture every 32 ms (sdl_texture_loop). For each:
+// start-up to the first picture on the screen, CPU on the title and while
+// walking, the display server's CPU meanwhile, and peak memory.
+//
+// Usage: desktops_bench [runs]   (start-ups measured per program and desktop; default 5)
+#include "support/child_process.h"
+#include "support/png_image.h"
+#include "xvfb/wayland_session.h"
+#include "xvfb/x_session.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test_support::ChildProcess;
+using test_support::RgbImage;
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Time every live thread of a process has spent on a CPU, in seconds, to the
+// nanosecond: /proc/<pid>/stat's ticks are too coarse for a few per cent.
+double CpuSeconds(pid_t pid) {
+    std::error_code error;
+    unsigned long long ns = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        unsigned long long onCpu = 0;
+        if (stat >> onCpu) ns += onCpu;
+    }
+    return static_cast<double>(ns) / 1e9;
+}
+
+double PeakRssMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
+// This process's child named `name` (the display server), or 0.
+pid_t ChildNamed(const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm, state;
+        pid_t parent = 0;
+        if (stat >> pid >> comm >> state >> parent && parent == getpid() && comm == "(" + name + ")") {
+            return static_cast<pid_t>(std::stoi(pid));
+        }
+    }
+    return 0;
+}
+
+struct Program {
+    const char* name;
+    std::string exe;
+    std::map<std::string, std::string> environment;
+};
+
+// A desktop the programs are started on, typed at and looked at.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual const char* Name() const = 0;
+    virtual bool Start(std::string* error) = 0;
+    // Readies the desktop for the next program, before its start-up is timed.
+    virtual bool Prepare(std::string* error) = 0;
+    virtual bool Launch(const Program& program, ChildProcess* child, std::string* error) = 0;
+    // Where the program's 640 x 480 window shows; false before it does.
+    virtual bool WindowArea(xvfb::Place* area) = 0;
+    virtual bool Capture(const xvfb::Place& area, RgbImage* image) = 0;
+    virtual void Tap(const char* key) = 0;
+    virtual void Hold(const char* key, int ms) = 0;
+    virtual pid_t Server() const = 0;
+};
+
+class XDesktop : public Desktop {
+public:
+    const char* Name() const override { return "X (Xvfb)"; }
+    bool Start(std::string* error) override {
+        if (!x_.Start(kWidth, kHeight, error)) return false;
+        server_ = ChildNamed("Xvfb");
+        return true;
+    }
+    bool Prepare(std::string*) override {
+        // With no window manager the keyboard follows the pointer.
+        x_.MovePointer(320, 240);
+        return true;
+    }
+    bool Launch(const Program& program, ChildProcess* child, std::string* error) override {
+        std::map<std::string, std::string> environment = program.environment;
+        environment["DISPLAY"] = x_.DisplayName();
+        environment["WAYLAND_DISPLAY"] = "";
+        return child->Start({program.exe}, CORVANEL_RUN_DIR, environment, error);
+    }
+    // With no window manager, the window is where it asked to be.
+    bool WindowArea(xvfb::Place* area) override {
+        *area = xvfb::Place{0, 0, 640, 480};
+        return true;
+    }
+    bool Capture(const xvfb::Place& area, RgbImage* image) override {
+        return x_.Capture(area.x, area.y, area.width, area.height, image);
+    }
+    void Tap(const char* key) override { x_.Tap(XStringToKeysym(key)); }
+    void Hold(const char* key, int ms) override {
+        x_.Press(XStringToKeysym(key));
+        Sleep(ms);
+        x_.Release(XStringToKeysym(key));
+    }
+    pid_t Server() const override { return server_; }
+
+private:
+    xvfb::XSession x_;
+    pid_t server_ = 0;
+};
+
+class WaylandDesktop : public Desktop {
+public:
+    const char* Name() const override { return "Wayland (sway)"; }
+    bool Start(std::string* error) override {
+        if (!session_.Start(error)) return false;
+        server_ = ChildNamed("sway");
+        // Floating, each window keeps the size it asks for, as under X.
+        return session_.Command("output HEADLESS-1 mode " + std::to_string(kWidth) + "x" + std::to_string(kHeight)) &&
+               session_.Command("for_window [title=\".*\"] floating enable");
+    }
+    // The last wtype left the seat without an active keyboard, which SDL
+    // cannot start on.
+    bool Prepare(std::string* error) override { return session_.RenewKeyboard(error); }
+    bool Launch(const Program& program, ChildProcess* child, std::string* error) override {
+        std::map<std::string, std::string> environment = session_.Environment();
+        for (const auto& [name, value] : program.environment) environment[name] = value;
+        return child->Start(session_.AsUser({program.exe}), CORVANEL_RUN_DIR, environment, error);
+    }
+    bool WindowArea(xvfb::Place* area) override {
+        // The app_id SDL gives a window is its program's name.
+        for (const char* name : {"corvanel", "sdl_texture_loop"}) {
+            if (session_.FindWindow(name, area)) return true;
+        }
+        return false;
+    }
+    bool Capture(const xvfb::Place& area, RgbImage* image) override { return session_.CaptureArea(area, image); }
+    void Tap(const char* key) override { session_.TapKey(key); }
+    void Hold(const char* key, int ms) override {
+        session_.Type({"-P", key, "-s", std::to_string(ms), "-p", key});
+    }
+    pid_t Server() const override { return server_; }
+
+private:
+    xvfb::WaylandSession session_;
+    pid_t server_ = 0;
+};
+
+struct Figures {
+    double startupMs = 0;
+    size_t startups = 0;
+    double titleCpu = 0, walkingCpu = 0, serverTitleCpu = 0, serverWalkingCpu = 0, peakRss = 0;
+    bool ok = false;
+};
+
+// Per cent of one core `pid` and the server use over `work`.
+template <typename Work>
+void CpuDuring(pid_t pid, pid_t server, const Work& work, double* cpu, double* serverCpu) {
+    const double start = CpuSeconds(pid), serverStart = server ? CpuSeconds(server) : 0;
+    const auto began = Clock::now();
+    work();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+    *cpu = (CpuSeconds(pid) - start) * 100.0 / elapsed;
+    *serverCpu = server ? (CpuSeconds(server) - serverStart) * 100.0 / elapsed : 0;
+}
+
+class Measurer {
+public:
+    explicit Measurer(Desktop& desktop) : desktop_(desktop) {}
+
+    Figures Measure(const Program& program, int runs) {
+        Figures figures;
+        if (!ChooseProbe(program)) return figures;
+        std::vector<double> startups;
+        for (int i = 0; i < runs; ++i) {
+            ChildProcess child;
+            double ms = 0;
+            if (Launch(program, &child, &ms)) startups.push_back(ms);
+            child.Kill();
+            Sleep(300);
+        }
+        figures.startupMs = Median(startups);
+        figures.startups = startups.size();
+        ChildProcess child;
+        double ms = 0;
+        if (!Launch(program, &child, &ms)) return figures;
+        Sleep(1000);
+        CpuDuring(child.Pid(), desktop_.Server(), [] { Sleep(10000); }, &figures.titleCpu,
+                  &figures.serverTitleCpu);
+        desktop_.Tap("Return");
+        Sleep(1000);
+        // Every character moves every tick while an arrow is held; left and
+        // right in turn keep them on the field.
+        CpuDuring(child.Pid(), desktop_.Server(),
+                  [this] {
+                      for (int second = 0; second < 10; ++second) desktop_.Hold(second % 2 ? "Left" : "Right", 1000);
+                  },
+                  &figures.walkingCpu, &figures.serverWalkingCpu);
+        figures.peakRss = PeakRssMiB(child.Pid());
+        figures.ok = child.Running();
+        child.Kill();
+        Sleep(300);
+        return figures;
+    }
+
+private:
+    // A pixel of the program's first picture that the desktop without it
+    // does not show there.
+    bool ChooseProbe(const Program& program) {
+        ChildProcess child;
+        std::string error;
+        if (!desktop_.Prepare(&error) || !desktop_.Launch(program, &child, &error)) {
+            std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+            return false;
+        }
+        Sleep(3000);
+        xvfb::Place area;
+        RgbImage shown, bare;
+        const bool seen = desktop_.WindowArea(&area) && desktop_.Capture(area, &shown);
+        child.Kill();
+        Sleep(500);
+        if (!seen || !desktop_.Capture(area, &bare)) {
+            std::fprintf(stderr, "%s: no window on %s\n", program.name, desktop_.Name());
+            return false;
+        }
+        for (int y = shown.height / 4; y < shown.height; y += 7) {
+            for (int x = shown.width / 4; x < shown.width; x += 5) {
+                if (shown.At(x, y) != bare.At(x, y) && shown.At(x, y) != 0) {
+                    probe_ = xvfb::Place{area.x + x, area.y + y, 1, 1};
+                    colour_ = shown.At(x, y);
+                    return true;
+                }
+            }
+        }
+        std::fprintf(stderr, "%s: its picture is not told from the desktop on %s\n", program.name, desktop_.Name());
+        return false;
+    }
+
+    // Starts the program and waits until its first picture is on the screen.
+    bool Launch(const Program& program, ChildProcess* child, double* ms) {
+        std::string error;
+        if (!desktop_.Prepare(&error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+        const auto start = Clock::now();
+        if (!desktop_.Launch(program, child, &error)) return false;
+        for (RgbImage seen; Clock::now() - start < std::chrono::seconds(30);) {
+            if (desktop_.Capture(probe_, &seen) && seen.At(0, 0) == colour_) {
+                *ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return false;
+    }
+
+    Desktop& desktop_;
+    xvfb::Place probe_;
+    uint32_t colour_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is measured
+    // The programs measured inherit this: no player's settings change the
+    // figures, and none are written where a player keeps them.
+    const std::string config = (std::filesystem::temp_directory_path() / "corvanel-desktops-bench").string();
+    std::filesystem::create_directories(config);
+    std::filesystem::permissions(config, std::filesystem::perms::all);  // the Wayland session's user writes there
+    const Program programs[] = {
+        {"corvanel", CORVANEL_EXE, {{"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"}, {"XDG_CONFIG_HOME", config}}},
+        {"sdl loop", SDL_TEXTURE_LOOP_EXE, {}},
+    };
+    std::unique_ptr<Desktop> desktops[] = {std::make_unique<XDesktop>(), std::make_unique<WaylandDesktop>()};
+    std::printf("1920 x 1080, the window 640 x 480 at scale 1; start-up: median of %d runs to the first picture\n"
+                "(Wayland's is seen through grim, some tens of ms coarser); CPU in %% of one core over 10 s\n\n",
+                runs);
+    std::printf("%-15s %-9s %10s %8s %8s %12s %14s %9s\n", "desktop", "program", "start-up", "title", "walking",
+                "server title", "server walking", "peak RSS");
+    for (auto& desktop : desktops) {
+        std::string error;
+        if (!desktop->Start(&error)) {
+            std::printf("%-15s cannot start: %s\n", desktop->Name(), error.c_str());
+            continue;
+        }
+        for (const Program& program : programs) {
+            const Figures f = Measurer(*desktop).Measure(program, runs);
+            if (!f.ok) {
+                std::printf("%-15s %-9s did not run through\n", desktop->Name(), program.name);
+                continue;
+            }
+            std::printf("%-15s %-9s %7.0f ms %7.2f%% %7.2f%% %11.2f%% %13.2f%% %5.1f MiB\n", desktop->Name(),
+                        program.name, f.startupMs, f.titleCpu, f.walkingCpu, f.serverTitleCpu, f.serverWalkingCpu,
+                        f.peakRss);
+        }
+        desktop.reset();  // its server ends before the next starts
+    }
+    return 0;
+}
