@@ -8,6 +8,7 @@
 #include "support/png_image.h"
 #include "xvfb/headless_pictures.h"
 #include "xvfb/wayland_session.h"
+#include "xvfb/x_session.h"
 
 #include <gtest/gtest.h>
 
@@ -106,23 +107,31 @@ protected:
     // and each look (swaymsg, grim) are slow.
     long WaitForPicture(const RgbImage& expected, const std::string& shot, Where where = Where::InWindow,
                         int timeoutMs = 30000) {
+        return WaitUntil(expected, shot, where, timeoutMs, [](long differing) { return differing == 0; });
+    }
+
+    // Looks until `enough` holds for the pixels that differ from `expected`
+    // (-1: no window) or the time is up; the last count.
+    template <typename Enough>
+    long WaitUntil(const RgbImage& expected, const std::string& shot, Where where, int timeoutMs,
+                   const Enough& enough) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         RgbImage seen;
         long differing = -1;
         do {
             xvfb::Place place;
             RgbImage shown;
+            differing = -1;
             // grim captures in the output's pixels; sway's tree is in its logical units.
-            if (!session_.FindWindow(kAppId, &place)) {
-                differing = -1;
-            } else if (where == Where::WholeOutput) {
+            const bool mapped = session_.FindWindow(kAppId, &place);
+            if (mapped && where == Where::WholeOutput) {
                 if (session_.Capture(&seen)) differing = test_support::CountDifferingPixels(seen, expected);
-            } else if (session_.CaptureArea(place, &shown)) {
+            } else if (mapped && session_.CaptureArea(place, &shown)) {
                 seen = Crop(shown, (place.width * scale_ - expected.width) / 2,
                             (place.height * scale_ - expected.height) / 2, expected.width, expected.height);
                 differing = test_support::CountDifferingPixels(seen, expected);
             }
-            if (differing == 0) break;
+            if (enough(differing)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } while (std::chrono::steady_clock::now() < deadline);
         if (seen.width > 0) test_support::WritePng(xvfb::ShotsFolder() + "/wayland-" + shot, seen);
@@ -152,8 +161,22 @@ TEST_F(WaylandWindow, TourOfTheScreensMatchesTheHeadlessPictures) {
     EXPECT_EQ(WaitForPicture(title0, "title-0-again.png"), 0);
     ASSERT_TRUE(session_.TapKey("Return"));
     EXPECT_EQ(WaitForPicture(play, "play.png"), 0) << "Return starts play; " << ReadFile(Stderr());
-    ASSERT_TRUE(session_.Type({"-P", "Up", "-s", "150", "-p", "Up"}));
-    EXPECT_GT(WaitForPicture(play, "jump.png", Where::InWindow, 0), 1000) << "holding Up makes them rise";
+    // Held, Up makes them jump again and again: however slow each look, one
+    // sees them in the air. Let go, they land as they do headless.
+    const std::string landed = xvfb::ShotsFolder() + "/reference-landing.txt";
+    std::ofstream(landed) << "100 tap Return\n300 down Up\n420 up Up\n2000 capture " << xvfb::ShotsFolder()
+                          << "/ref-landed.png\n";
+    ASSERT_EQ(xvfb::RunHeadless(landed), 0);
+    test_support::ChildProcess holding;
+    std::string error;
+    ASSERT_TRUE(holding.Start(session_.AsUser({"/usr/bin/wtype", "-P", "Up", "-s", "3000", "-p", "Up"}),
+                              session_.Home(), session_.Environment(), &error))
+        << error;
+    EXPECT_GT(WaitUntil(play, "jump.png", Where::InWindow, 30000, [](long differing) { return differing > 1000; }),
+              1000)
+        << "holding Up makes them rise";
+    EXPECT_EQ(holding.Wait(60000), 0);
+    EXPECT_EQ(WaitForPicture(Load("ref-landed.png"), "landed.png"), 0) << "landed on the ground, as headless";
     ASSERT_TRUE(session_.TapKey("Escape"));
     EXPECT_EQ(WaitForPicture(title0, "title-after-escape.png"), 0) << "Escape returns to the title";
     CloseFromTheCompositor();
@@ -261,6 +284,27 @@ TEST_F(WaylandWindow, HighDensityOutputScalesInItsOwnPixels) {
     EXPECT_EQ(WaitForPicture(FullScreen(title, 2560, 1440), "hidpi-full.png", Where::WholeOutput), 0)
         << "full screen: scaled by 3 in the output's pixels, centred";
     CloseFromTheCompositor();
+}
+
+// Where a Wayland desktop also offers X (Xwayland), the game opens on X, as
+// SDL itself would choose; SDL_VIDEODRIVER=wayland chooses Wayland there.
+TEST_F(WaylandWindow, BothSessionsOfferedOpensOnX) {
+    xvfb::XSession x;
+    std::string error;
+    ASSERT_TRUE(x.Start(640, 480, &error)) << error;
+    StartGame({{"DISPLAY", x.DisplayName()}});
+    const RgbImage title = Load("ref-title-0.png");
+    RgbImage seen;
+    long differing = -1;
+    for (int tries = 0; tries < 600 && differing != 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (x.Capture(0, 0, 640, 480, &seen)) differing = test_support::CountDifferingPixels(seen, title);
+    }
+    EXPECT_EQ(differing, 0) << "the title on X";
+    xvfb::Place place;
+    EXPECT_FALSE(session_.FindWindow(kAppId, &place)) << "no window under Wayland";
+    ASSERT_TRUE(x.RequestClose(x.FindWindow("Corvanel")));
+    EXPECT_EQ(game_.Wait(30000), 0) << ReadFile(Stderr());
 }
 
 }  // namespace
