@@ -36,7 +36,7 @@ struct HostEvent {
     bool repeat = false;
 };
 
-// One event of an input script (host/input_script.h) at its time.
+// One event of an input script (session/input_script.h) at its time.
 struct ScriptEvent {
     uint64_t timeMs = 0;
     HostEvent event;      // a key going down or up, or a close

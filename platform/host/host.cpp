@@ -5,7 +5,7 @@
 #include "core/diagnostics.h"
 #include "core/virtual_screen.h"
 #include "host/backend_table.h"
-#include "host/input_script.h"
+#include "session/input_script.h"
 #include "user/host_input.h"
 
 #include <cstdio>

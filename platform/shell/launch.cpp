@@ -1,6 +1,6 @@
 #include "shell/launch.h"
 
-#include "host/player_options.h"
+#include "core/player_options.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
 #include "shell/usage.h"

@@ -2,8 +2,8 @@
 
 #include "core/png_file.h"
 #include "core/virtual_screen.h"
-#include "host/player_options.h"
-#include "host/screenshot_path.h"
+#include "core/player_options.h"
+#include "session/screenshot_path.h"
 #include "user/focus.h"
 #include "user/keyboard.h"
 #include "user/message_queue.h"

@@ -22,8 +22,8 @@
 #pragma once
 
 #include "host/backend.h"
-#include "host/script_replay.h"
-#include "host/session_recorder.h"
+#include "session/script_replay.h"
+#include "session/session_recorder.h"
 
 #include <cstdint>
 #include <deque>

@@ -6,7 +6,7 @@
 
 #include "core/pixels.h"
 #include "core/png_file.h"
-#include "host/screenshot_path.h"
+#include "session/screenshot_path.h"
 #include "support/tmpfs_mount.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "core/diagnostics.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
-#include "host/input_script.h"
-#include "host/script_replay.h"
+#include "session/input_script.h"
+#include "session/script_replay.h"
 #include "message_log.h"
 #include "user/host_input.h"
 

@@ -3,7 +3,7 @@
 #ifndef _WIN32
 
 #include "host/headless/screen_mode.h"
-#include "host/input_script.h"
+#include "session/input_script.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 #ifndef _WIN32
 
 #include "host/backend.h"
-#include "host/input_script.h"
+#include "session/input_script.h"
 
 #include <corvanel/platform_test.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 // The player's settings file: where it lives, reading it whatever state it is
 // in, saving it whole or not at all, and what the shell keeps in it.
-#include "host/player_options.h"
+#include "core/player_options.h"
 #include "shell/launch.h"
 #include "shell/settings_file.h"
 #include "support/ordinary_user.h"

@@ -5,7 +5,7 @@
 // build's. (Each test runs in a process of its own.)
 #include "app/game_app.h"
 #include "host/backend.h"
-#include "host/player_options.h"
+#include "core/player_options.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/x_session.h"

@@ -1,7 +1,7 @@
 // The input-script reader on arbitrary text.
 #include "checks.h"
 
-#include "host/input_script.h"
+#include "session/input_script.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "host/script_replay.h"
+#include "session/script_replay.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "host/session_recorder.h"
+#include "session/session_recorder.h"
 
-#include "host/key_names.h"
+#include "session/key_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>

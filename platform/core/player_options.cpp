@@ -1,4 +1,4 @@
-#include "host/player_options.h"
+#include "core/player_options.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "host/screenshot_path.h"
+#include "session/screenshot_path.h"
 
 #include "core/text_file.h"
 

@@ -1,8 +1,8 @@
 // Parsing of input scripts.
-#include "host/input_script.h"
+#include "session/input_script.h"
 
 #include "core/text_file.h"
-#include "host/key_names.h"
+#include "session/key_names.h"
 
 #include <windows.h>
 

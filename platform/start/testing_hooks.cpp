@@ -6,7 +6,7 @@
 #include "core/virtual_screen.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
-#include "host/input_script.h"
+#include "session/input_script.h"
 #include "user/keyboard.h"
 #include "user/message_box.h"
 

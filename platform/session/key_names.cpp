@@ -1,4 +1,4 @@
-#include "host/key_names.h"
+#include "session/key_names.h"
 
 #include <windows.h>
 
