@@ -9,6 +9,7 @@
 // program; "fullscreen": only the full-screen figures)
 #include "core/pixels.h"
 #include "host/backend.h"
+#include "start/host_start.h"
 #include "host/sdl/sdl_backend.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
@@ -257,7 +258,7 @@ LRESULT CALLBACK QuietProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return Def
 
 // Runs a 32 ms timer for `seconds` through the platform on the SDL backend.
 void TimerAccuracy(int seconds) {
-    plat::host::SetHost(plat::host::CreateSdlBackend());
+    plat::StartHost({.video = "sdl"});
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = QuietProc;

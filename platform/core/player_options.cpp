@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace plat::host {
+namespace plat {
 namespace {
 
 struct State {
@@ -32,4 +32,4 @@ void SetPlayerOptionsListener(std::function<void(const PlayerOptions&)> listener
     TheState().listener = std::move(listener);
 }
 
-}  // namespace plat::host
+}  // namespace plat

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cctype>
 
-namespace plat::host {
+namespace plat::session {
+
+using host::EventKind;
+using host::HostEvent;
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -137,4 +140,4 @@ bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, 
     return ParseInputScript(text, path, events, error);
 }
 
-}  // namespace plat::host
+}  // namespace plat::session

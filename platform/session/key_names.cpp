@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-namespace plat::host {
+namespace plat::session {
 namespace {
 
 struct NamedKey {
@@ -47,4 +47,4 @@ std::string NameOfVirtualKey(int virtualKey) {
     return {};
 }
 
-}  // namespace plat::host
+}  // namespace plat::session

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace plat::host {
+namespace plat::session {
+
+using host::EventKind;
+using host::HostEvent;
 
 ScriptReplay::ScriptReplay(std::vector<ScriptEvent> script) : script_(std::move(script)) {
     // Without a script, the close is due at once.
@@ -70,4 +73,4 @@ ScriptEvent ScriptReplay::TakeNext(uint64_t nowMs) {
     return ScriptEvent{due, HostEvent{EventKind::Close, 0, false}, {}};
 }
 
-}  // namespace plat::host
+}  // namespace plat::session

@@ -7,6 +7,7 @@
 
 #include "host/backend.h"
 #include "session/input_script.h"
+#include "start/host_start.h"
 
 #include <corvanel/platform_test.h>
 #include <windows.h>
@@ -25,7 +26,7 @@ namespace {
 
 using plat::host::EventKind;
 using plat::host::HostEvent;
-using plat::host::ScriptEvent;
+using plat::session::ScriptEvent;
 
 const std::string kHeader = "# recorded session: replay with corvanel --replay <this file>\n";
 
@@ -146,18 +147,16 @@ TEST(Recording, AnyHostsInputIsRecordedAndReplaysToTheSameKeyMessages) {
     const auto at = [](uint64_t ms, EventKind kind, int key = 0, bool repeat = false) {
         return ScriptEvent{ms, HostEvent{kind, key, repeat}, {}};
     };
-    plat::host::InputPlan input;
-    input.recordPath = path;
-    plat::host::InstallHost(std::make_unique<LiveHost>(std::vector<ScriptEvent>{
-                                at(5, EventKind::KeyDown, 'A'),
-                                at(505, EventKind::KeyDown, 'A', true),
-                                at(538, EventKind::KeyDown, 'A', true),
-                                at(540, EventKind::KeyUp, 'A'),
-                                at(600, EventKind::KeyDown, VK_LEFT),
-                                at(650, EventKind::FocusLost),
-                                at(700, EventKind::Close),
-                            }),
-                            std::move(input));
+    plat::StartHost({.backend = std::make_unique<LiveHost>(std::vector<ScriptEvent>{
+                         at(5, EventKind::KeyDown, 'A'),
+                         at(505, EventKind::KeyDown, 'A', true),
+                         at(538, EventKind::KeyDown, 'A', true),
+                         at(540, EventKind::KeyUp, 'A'),
+                         at(600, EventKind::KeyDown, VK_LEFT),
+                         at(650, EventKind::FocusLost),
+                         at(700, EventKind::Close),
+                     }),
+                     .recordPath = path});
     const std::vector<std::string> live = KeyMessagesUntilClosed();
     ASSERT_EQ(live.size(), 6u);
     // The host's repeats as it made them, and the keys the lost keyboard let go.
@@ -225,21 +224,18 @@ TEST(Recording, KeysFallBetweenTheSameTicksInTheReplayHoweverBusyEitherMachineIs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         plat::testing::ResetPlatform();
-        plat::host::InputPlan live;
-        live.recordPath = path;
         auto liveHost = std::make_unique<LiveHost>(played);
         LiveHost& liveRun = *liveHost;
-        plat::host::InstallHost(std::move(liveHost), std::move(live));
+        plat::StartHost({.backend = std::move(liveHost), .recordPath = path});
         const std::vector<std::string> seen = TicksUntilClosed(liveRun, c.recordingStalls);
 
         plat::testing::ResetPlatform();
-        plat::host::InputPlan replay;
+        std::vector<ScriptEvent> recorded;
         std::string error;
-        replay.replay.emplace();
-        ASSERT_TRUE(plat::host::ParseInputScript(ReadFile(path), path, &*replay.replay, &error)) << error;
+        ASSERT_TRUE(plat::session::ParseInputScript(ReadFile(path), path, &recorded, &error)) << error;
         auto replayHost = std::make_unique<LiveHost>(std::vector<ScriptEvent>{});
         LiveHost& replayRun = *replayHost;
-        plat::host::InstallHost(std::move(replayHost), std::move(replay));
+        plat::StartHost({.backend = std::move(replayHost), .script = std::move(recorded)});
         EXPECT_EQ(TicksUntilClosed(replayRun, c.replayStalls), seen) << ReadFile(path);
     }
     std::remove(path.c_str());
