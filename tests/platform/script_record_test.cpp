@@ -42,18 +42,30 @@ LRESULT CALLBACK QuitWhenDestroyed(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// Runs a window with the focus until the host closes it; the key messages it
-// took: which, the key, lParam (repeat count and previous state) and the time.
-std::vector<std::string> KeyMessagesUntilClosed() {
+// A visible window of a class of its own, with the focus; its going ends the
+// message loop. The instance unregisters the class afterwards.
+struct FocusedWindow {
+    HWND hwnd;
+    HINSTANCE instance;
+};
+
+FocusedWindow OpenFocusedWindow(const char* className) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = QuitWhenDestroyed;
     wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "KeyWin";
+    wc.lpszClassName = className;
     EXPECT_NE(RegisterClassExA(&wc), 0);
-    HWND w = CreateWindowExA(0, "KeyWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
-                             wc.hInstance, nullptr);
-    SetFocus(w);
+    HWND hwnd = CreateWindowExA(0, className, "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    SetFocus(hwnd);
+    return {hwnd, wc.hInstance};
+}
+
+// Runs a window with the focus until the host closes it; the key messages it
+// took: which, the key, lParam (repeat count and previous state) and the time.
+std::vector<std::string> KeyMessagesUntilClosed() {
+    const FocusedWindow focused = OpenFocusedWindow("KeyWin");
     std::vector<std::string> keys;
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0)) {
@@ -63,7 +75,7 @@ std::vector<std::string> KeyMessagesUntilClosed() {
         }
         DispatchMessageA(&msg);
     }
-    UnregisterClassA("KeyWin", wc.hInstance);
+    UnregisterClassA("KeyWin", focused.instance);
     return keys;
 }
 
@@ -172,16 +184,8 @@ TEST(Recording, AnyHostsInputIsRecordedAndReplaysToTheSameKeyMessages) {
 // tick the keys held. After the ticks (counted from 1) that `stalls` names,
 // the machine is busy for so many milliseconds.
 std::vector<std::string> TicksUntilClosed(LiveHost& host, const std::map<int, uint64_t>& stalls) {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = QuitWhenDestroyed;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "TickWin";
-    EXPECT_NE(RegisterClassExA(&wc), 0);
-    HWND w = CreateWindowExA(0, "TickWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
-                             wc.hInstance, nullptr);
-    SetFocus(w);
-    SetTimer(w, 0, 32, nullptr);
+    const FocusedWindow focused = OpenFocusedWindow("TickWin");
+    SetTimer(focused.hwnd, 0, 32, nullptr);
     std::vector<std::string> seen;
     int ticks = 0;
     MSG msg;
@@ -199,7 +203,7 @@ std::vector<std::string> TicksUntilClosed(LiveHost& host, const std::map<int, ui
         }
         DispatchMessageA(&msg);
     }
-    UnregisterClassA("TickWin", wc.hInstance);
+    UnregisterClassA("TickWin", focused.instance);
     return seen;
 }
 
