@@ -4,14 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 namespace xvfb {
 namespace {
@@ -34,7 +32,7 @@ std::string ReadFile(const std::string& path) {
 
 WaylandSession::~WaylandSession() {
     keyboard_.Kill();
-    sway_.Kill();
+    sway_.Stop();
     if (!home_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(home_, ignored);
@@ -70,22 +68,17 @@ bool WaylandSession::Start(std::string* error) {
     if (!sway_.Start(AsUser({"/bin/sh", "-c", "exec sway -c /dev/null 2>\"$0\"", log}), home_, environment, error)) {
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto takesClients = [&] {
         for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
             const std::string name = entry.path().filename();
             if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) socket_ = name;
             if (name.rfind("sway-ipc.", 0) == 0) ipc_ = name;
         }
-        std::string tree;
-        if (!socket_.empty() && !ipc_.empty() && Run({"swaymsg", "-t", "get_outputs"}, &tree)) return AddKeyboard(error);
-        if (!sway_.Running()) {
-            *error = "sway did not start: " + ReadFile(log);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    *error = "sway took no clients in 20 s: " + ReadFile(log);
+        std::string outputs;
+        return !socket_.empty() && !ipc_.empty() && Run({"swaymsg", "-t", "get_outputs"}, &outputs);
+    };
+    if (sway_.WaitUntil(takesClients, 20000, 100)) return AddKeyboard(error);
+    *error = (sway_.Running() ? "sway took no clients in 20 s: " : "sway did not start: ") + ReadFile(log);
     return false;
 }
 
@@ -99,14 +92,11 @@ bool WaylandSession::AddKeyboard(std::string* error) {
     if (!keyboard_.Start(AsUser({"/usr/bin/wtype", "-s", "3600000", "-k", "Shift_L"}), home_, environment, error)) {
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string inputs;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Run({"swaymsg", "-r", "-t", "get_inputs"}, &inputs) && inputs.find("\"keyboard\"") != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const auto hasKeyboard = [&] {
+        return Run({"swaymsg", "-r", "-t", "get_inputs"}, &inputs) && inputs.find("\"keyboard\"") != std::string::npos;
+    };
+    if (keyboard_.WaitUntil(hasKeyboard, 10000, 100)) return true;
     *error = "sway shows no keyboard after starting wtype: " + inputs;
     return false;
 }
