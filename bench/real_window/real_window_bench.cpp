@@ -47,7 +47,7 @@ double Median(std::vector<double> v) {
 
 // Time every live thread of a process has spent on a CPU, in seconds. The
 // scheduler counts it in nanoseconds; /proc/<pid>/stat's ticks are too coarse
-// for a process that uses about one per cent of a core.
+// for a process that uses a small part of a core.
 double CpuSeconds(pid_t pid) {
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code error;
