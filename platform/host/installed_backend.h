@@ -8,8 +8,8 @@
 
 namespace plat::host {
 
-// Replaces the backend Host() returns. Never destroyed: code running at
-// exit may still ask for the time.
+// Replaces the backend Host() returns. The last one installed is never
+// destroyed: code running at exit may still ask for the time.
 void InstallBackend(std::unique_ptr<Backend> backend);
 
 }  // namespace plat::host
