@@ -10,7 +10,6 @@
 #include "core/pixels.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
