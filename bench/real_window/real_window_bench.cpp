@@ -9,6 +9,7 @@
 // program; "fullscreen": only the full-screen figures)
 #include "core/pixels.h"
 #include "host/backend.h"
+#include "start/host_start.h"
 #include "host/sdl/sdl_backend.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
@@ -46,7 +47,7 @@ double Median(std::vector<double> v) {
 
 // Time every live thread of a process has spent on a CPU, in seconds. The
 // scheduler counts it in nanoseconds; /proc/<pid>/stat's ticks are too coarse
-// for a process that uses about one per cent of a core.
+// for a process that uses a small part of a core.
 double CpuSeconds(pid_t pid) {
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code error;
@@ -257,7 +258,7 @@ LRESULT CALLBACK QuietProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return Def
 
 // Runs a 32 ms timer for `seconds` through the platform on the SDL backend.
 void TimerAccuracy(int seconds) {
-    plat::host::SetHost(plat::host::CreateSdlBackend());
+    plat::StartHost({.video = "sdl"});
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = QuietProc;

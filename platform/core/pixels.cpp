@@ -186,8 +186,8 @@ namespace {
 #endif
 
 // The C library's wide-character fill stores a 32-bit value as fast as
-// memset stores bytes (its vector loop is unrolled, ours was not), and
-// wchar_t is 32 bits wide wherever this layer is built.
+// memset stores bytes (its vector loop is unrolled, which a plain loop here
+// would not be), and wchar_t is 32 bits wide wherever this layer is built.
 static_assert(sizeof(wchar_t) == sizeof(uint32_t));
 
 void FillRows32(uint8_t* bits, ptrdiff_t pitch, int width, int height, uint32_t pixel) {

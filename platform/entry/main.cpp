@@ -1,8 +1,8 @@
 // The program's C entry point on Linux: reads the player's command line and
 // settings, sets up the host, then runs WinMain as Windows would, and hands
 // its result back as the exit status.
-#include "host/backend.h"
 #include "shell/launch.h"
+#include "start/host_start.h"
 
 #include <corvanel/platform_test.h>
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
@@ -33,9 +34,9 @@ int main(int argc, char** argv) {
     // A recording to a pipe whose reader has gone fails its write (EPIPE) and
     // stops, as a full disk does, instead of ending the game.
     std::signal(SIGPIPE, SIG_IGN);
-    const plat::shell::Launch launch = plat::shell::PrepareLaunch(argc, argv);
+    plat::shell::Launch launch = plat::shell::PrepareLaunch(argc, argv);
     if (launch.exitStatus) return *launch.exitStatus;
-    if (!plat::host::StartHost(launch.request)) return 2;
+    if (!plat::StartHost(std::move(launch.host))) return 2;
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
@@ -44,6 +45,6 @@ int main(int argc, char** argv) {
     const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
     ReportLiveObjects();
     // A session the player asked to record and that is not all on disk fails the run.
-    if (status == 0 && plat::host::RecordingFailed()) return 1;
+    if (status == 0 && plat::RecordingFailed()) return 1;
     return status;
 }

@@ -1,7 +1,8 @@
 // The boundary between the platform layer and the host it runs on. The
 // window, GDI and DirectDraw services above it never change; a backend only
 // waits, tells the time, describes the display, presents pixels and shows a
-// message box. `headless/` and `sdl/` each implement it; Host() picks one.
+// message box. `headless/`, `sdl/` and `web/` implement it; the build's table
+// (backend_table.h) lists its own, start/host_start.h starts one.
 // What a backend's events become, and what a script or a recording adds to
 // them, is user/host_input.h's business, the same for every backend.
 #pragma once
@@ -9,8 +10,6 @@
 #include "core/pixels.h"
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,14 +33,6 @@ struct HostEvent {
     EventKind kind = EventKind::Close;
     int virtualKey = 0;
     bool repeat = false;
-};
-
-// One event of an input script (host/input_script.h) at its time.
-struct ScriptEvent {
-    uint64_t timeMs = 0;
-    HostEvent event;      // a key going down or up, or a close
-    std::string capture;  // when not empty: no event, a picture of the frame window to this file
-    bool tick = false;    // when true: no event, one WM_TIMER for the program
 };
 
 // What the host shows for a visible top-level window.
@@ -83,39 +74,9 @@ public:
     virtual void ShowMessageBox(const char* caption, const char* text) = 0;
 };
 
-// What the host's input is made of besides the backend's own events.
-struct InputPlan {
-    // Fed in at its times; after its last event the window is closed.
-    std::optional<std::vector<ScriptEvent>> replay;
-    // When not empty: every key pressed or released, every WM_TIMER the
-    // program takes and every close is written to this file as a script.
-    std::string recordPath;
-};
-
-// The backend of this run, chosen by CORVANEL_VIDEO on first use.
+// The backend StartHost (start/host_start.h) started. Before any start, for
+// code that calls the Windows API alone (the tests shared with Windows), a
+// headless host with no input.
 Backend& Host();
-// Installs a backend as it is, with its own events as the only input (tests
-// use this for hosts of their own).
-void SetHost(std::unique_ptr<Backend> backend);
-// The start of a host: installs the backend, sets the virtual screen's first
-// mode from the host display and starts the input as `input` says.
-void InstallHost(std::unique_ptr<Backend> backend, InputPlan input);
-
-// What the player's command line asks of the host's input; an empty path
-// leaves it to the environment (CORVANEL_INPUT, CORVANEL_RECORD).
-struct HostRequest {
-    std::string replayPath;  // a script to play back, in any backend
-    std::string recordPath;
-};
-
-// Called by the program's entry before anything else: chooses the backend
-// and its input, starts them as InstallHost does and sets the test hooks.
-// On failure prints the reason and returns false; the caller exits with 2.
-bool StartHost(const HostRequest& request = {});
-
-// True once the run's recording could not be opened or a write of it failed:
-// the recording stopped there, the run went on, and it ends with status 1
-// unless the program's own status says more.
-bool RecordingFailed();
 
 }  // namespace plat::host

@@ -18,14 +18,11 @@ enum class Replay {
 
 struct BackendEntry {
     const char* name;
-    // For the program's start: fails, with the reason, when the backend has
-    // nothing to show the program on.
+    // Connected to the host display; fails, with the reason, when the backend
+    // has nothing to show the program on.
     std::unique_ptr<Backend> (*create)(std::string* error);
     // Runs on the script CORVANEL_INPUT names.
     Replay replays;
-    // When set, for a first use without a start (tests): no display check;
-    // a missing display shows when DirectDraw asks for it.
-    std::unique_ptr<Backend> (*createUnchecked)();
 };
 
 // The first is the default.

@@ -7,8 +7,8 @@ namespace plat::host {
 
 std::span<const BackendEntry> Backends() {
     static constexpr BackendEntry kBackends[] = {
-        {"sdl", &CreateSdlBackendFromEnvironment, Replay::WhenNamed, &CreateSdlBackend},
-        {"headless", &headless::CreateFromEnvironment, Replay::Always, nullptr},
+        {"sdl", &CreateSdlBackendFromEnvironment, Replay::WhenNamed},
+        {"headless", &headless::CreateFromEnvironment, Replay::Always},
     };
     return kBackends;
 }

@@ -1,6 +1,6 @@
 #include "shell/launch.h"
 
-#include "host/player_options.h"
+#include "core/player_options.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
 #include "shell/usage.h"
@@ -29,9 +29,9 @@ std::string FromHome(const std::string& path) {
 // a choice made on the command line for one run stays out of it.
 class Keeper {
 public:
-    Keeper(SettingsFile file, const host::PlayerOptions& started) : file_(std::move(file)), last_(started) {}
+    Keeper(SettingsFile file, const PlayerOptions& started) : file_(std::move(file)), last_(started) {}
 
-    void Changed(const host::PlayerOptions& now) {
+    void Changed(const PlayerOptions& now) {
         Settings next = file_.Values();
         if (now.fullscreen != last_.fullscreen) next.fullscreen = now.fullscreen;
         if (now.windowScale != last_.windowScale) {
@@ -46,7 +46,7 @@ public:
 
 private:
     SettingsFile file_;
-    host::PlayerOptions last_;
+    PlayerOptions last_;
 };
 
 // The whole answer to --help or --version, or status 1 with one line when it
@@ -94,20 +94,20 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
     const Settings& saved = file.Values();
 
     const char* startDir = std::getenv("CORVANEL_START_DIR");
-    host::PlayerOptions options;
+    PlayerOptions options;
     options.fullscreen = line.fullscreen.value_or(saved.fullscreen.value_or(false));
     options.windowScale = line.scale.value_or(saved.scale.value_or(0));
     if (line.screenshotDir) options.screenshotDir = FromStartFolder(*line.screenshotDir, startDir);
     else if (saved.screenshotDir) options.screenshotDir = FromHome(*saved.screenshotDir);
-    host::SetPlayerOptions(options);
+    SetPlayerOptions(options);
 
     // Owned by the listener, which the host keeps until the process ends: the
     // backend may report a change while the program exits.
     auto keeper = std::make_shared<Keeper>(std::move(file), options);
-    host::SetPlayerOptionsListener([keeper](const host::PlayerOptions& now) { keeper->Changed(now); });
+    SetPlayerOptionsListener([keeper](const PlayerOptions& now) { keeper->Changed(now); });
 
-    launch.request.recordPath = FromStartFolder(line.recordPath, startDir);
-    launch.request.replayPath = FromStartFolder(line.replayPath, startDir);
+    launch.host.recordPath = FromStartFolder(line.recordPath, startDir);
+    launch.host.replayPath = FromStartFolder(line.replayPath, startDir);
     return launch;
 }
 

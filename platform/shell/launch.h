@@ -3,7 +3,7 @@
 // the host and keeps the choices the player changes in play.
 #pragma once
 
-#include "host/backend.h"
+#include "start/host_start.h"
 
 #include <optional>
 #include <string>
@@ -13,8 +13,8 @@ namespace plat::shell {
 struct Launch {
     // Set: the program ends here with this status (help, version, a bad command line).
     std::optional<int> exitStatus;
-    // What the host's input is asked to do.
-    host::HostRequest request;
+    // The host's start as the command line asks for it (--replay, --record).
+    HostStart host;
 };
 
 // Prints what the player asked for (help, version) or what is wrong, and

@@ -2,8 +2,8 @@
 
 #include "core/png_file.h"
 #include "core/virtual_screen.h"
-#include "host/player_options.h"
-#include "host/screenshot_path.h"
+#include "core/player_options.h"
+#include "session/screenshot_path.h"
 #include "user/focus.h"
 #include "user/keyboard.h"
 #include "user/message_queue.h"
@@ -51,7 +51,7 @@ void Screenshot() {
     RECT rect{};
     if (!frame || !WindowScreenRect(frame, &rect)) return;
     const std::string path =
-        host::ScreenshotPath(host::ScreenshotFolder(host::CurrentPlayerOptions().screenshotDir), std::time(nullptr));
+        session::ScreenshotPath(session::ScreenshotFolder(CurrentPlayerOptions().screenshotDir), std::time(nullptr));
     std::string error;
     if (WritePng(path, VirtualScreen::Get().View(), rect, &error)) {
         std::fprintf(stderr, "screenshot: %s\n", path.c_str());
@@ -79,11 +79,11 @@ HostInput::HostInput() {
     });
 }
 
-void HostInput::Start(host::InputPlan plan) {
+void HostInput::Start(InputPlan plan) {
     replay_.reset();
     if (plan.replay) replay_.emplace(std::move(*plan.replay));
     TimerList::Get().HoldForTicks(replay_ && replay_->Ticked());
-    recorder_ = host::SessionRecorder();
+    recorder_ = session::SessionRecorder();
     std::string reason;
     if (!plan.recordPath.empty() && !recorder_.Open(plan.recordPath, &reason)) {
         std::fprintf(stderr, "%s\n", reason.c_str());
@@ -124,7 +124,7 @@ bool HostInput::Arrive(host::Backend& backend, uint64_t deadlineMs) {
     const uint64_t due = replay_ && !Outstanding() ? replay_->NextDue() : host::kNoDeadline;
     host::HostEvent event;
     if (backend.WaitEvent(std::min(deadlineMs, due), &event)) {
-        if (!replay_ || !IsGameInput(event.kind)) Enter(host::ScriptEvent{0, event, {}}, backend.NowMs());
+        if (!replay_ || !IsGameInput(event.kind)) Enter(session::ScriptEvent{0, event, {}}, backend.NowMs());
         return true;
     }
     const uint64_t now = backend.NowMs();
@@ -133,7 +133,7 @@ bool HostInput::Arrive(host::Backend& backend, uint64_t deadlineMs) {
     return true;
 }
 
-void HostInput::Enter(const host::ScriptEvent& arrived, uint64_t nowMs) {
+void HostInput::Enter(const session::ScriptEvent& arrived, uint64_t nowMs) {
     MessageQueue& queue = MessageQueue::Get();
     if (arrived.tick) {
         requests_.push_back(Request{queue.InputMark(), {}, false, true});

@@ -22,22 +22,33 @@
 #pragma once
 
 #include "host/backend.h"
-#include "host/script_replay.h"
-#include "host/session_recorder.h"
+#include "session/input_script.h"
+#include "session/script_replay.h"
+#include "session/session_recorder.h"
 
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat::user {
+
+// What the host's input is made of besides the backend's own events.
+struct InputPlan {
+    // Fed in at its times; after its last event the window is closed.
+    std::optional<std::vector<session::ScriptEvent>> replay;
+    // When not empty: every key pressed or released, every WM_TIMER the
+    // program takes and every close is written to this file as a script.
+    std::string recordPath;
+};
 
 class HostInput {
 public:
     static HostInput& Get();
 
     // From now on the input is the backend's events and what `plan` adds.
-    void Start(host::InputPlan plan);
+    void Start(InputPlan plan);
 
     // Hands the message queue whatever has arrived by now and carries out the
     // closes and captures whose turn has come. Never waits.
@@ -62,13 +73,13 @@ private:
     };
     HostInput();
     bool Arrive(host::Backend& backend, uint64_t deadlineMs);
-    void Enter(const host::ScriptEvent& arrived, uint64_t nowMs);
+    void Enter(const session::ScriptEvent& arrived, uint64_t nowMs);
     void Record(const host::HostEvent& event, uint64_t nowMs);
     // A request is still to be carried out, or a released tick to be taken.
     bool Outstanding() const;
 
-    std::optional<host::ScriptReplay> replay_;
-    host::SessionRecorder recorder_;
+    std::optional<session::ScriptReplay> replay_;
+    session::SessionRecorder recorder_;
     std::deque<Request> requests_;
 };
 

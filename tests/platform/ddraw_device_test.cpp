@@ -4,6 +4,7 @@
 
 #include "core/diagnostics.h"
 #include "host/backend.h"
+#include "start/host_start.h"
 
 #include <functional>
 #include <string>
@@ -44,7 +45,7 @@ TEST(DirectDrawCreateTest, RefusesDriversAndOuterObjects) {
 
 TEST(DirectDrawCreateTest, FailsWithoutADisplayAndSaysWhy) {
     plat::testing::ResetPlatform();
-    plat::host::SetHost(std::make_unique<NoDisplayBackend>());
+    plat::StartHost({.backend = std::make_unique<NoDisplayBackend>()});
     IDirectDraw* dd = nullptr;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DDERR_NODIRECTDRAWHW);

@@ -6,7 +6,7 @@
 
 #include "core/pixels.h"
 #include "core/png_file.h"
-#include "host/screenshot_path.h"
+#include "session/screenshot_path.h"
 #include "support/tmpfs_mount.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST_F(ScreenshotFolderTest, ChosenThenPicturesThenStartFolder) {
         set("XDG_CONFIG_HOME", c.configHome);
         set("CORVANEL_START_DIR", c.startDir);
         if (!c.userDirsLine.empty()) UserDirs(c.configHome.empty() ? Home() + "/.config" : c.configHome, c.userDirsLine);
-        EXPECT_EQ(plat::host::ScreenshotFolder(c.chosen), c.expected);
+        EXPECT_EQ(plat::session::ScreenshotFolder(c.chosen), c.expected);
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(ScreenshotFolderTest, NamesCarryTheTimeAndNeverRepeat) {
     const std::string expected[] = {"corvanel-20260614-120405.png", "corvanel-20260614-120405-2.png",
                                     "corvanel-20260614-120405-3.png"};
     for (const std::string& name : expected) {
-        const std::string path = plat::host::ScreenshotPath(folder, when);
+        const std::string path = plat::session::ScreenshotPath(folder, when);
         EXPECT_EQ(path, folder + "/" + name);
         std::ofstream(path) << "taken";
     }

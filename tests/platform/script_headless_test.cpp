@@ -7,8 +7,9 @@
 #include "core/diagnostics.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
-#include "host/input_script.h"
-#include "host/script_replay.h"
+#include "session/input_script.h"
+#include "session/script_replay.h"
+#include "start/host_start.h"
 #include "message_log.h"
 #include "user/host_input.h"
 
@@ -24,8 +25,8 @@ namespace {
 using plat::host::EventKind;
 using plat::host::HostEvent;
 using plat::host::kNoDeadline;
-using plat::host::ScriptEvent;
-using plat::host::ScriptReplay;
+using plat::session::ScriptEvent;
+using plat::session::ScriptReplay;
 using plat::host::headless::HeadlessBackend;
 
 TEST(HeadlessClock, WaitsJumpToTheNextScriptedEventOrTheDeadline) {
@@ -45,7 +46,7 @@ TEST(HeadlessClock, WaitsJumpToTheNextScriptedEventOrTheDeadline) {
 ScriptReplay Replay(const std::string& script) {
     std::vector<ScriptEvent> events;
     std::string error;
-    EXPECT_TRUE(plat::host::ParseInputScript(script, "test", &events, &error)) << error;
+    EXPECT_TRUE(plat::session::ParseInputScript(script, "test", &events, &error)) << error;
     return ScriptReplay(std::move(events));
 }
 
@@ -81,7 +82,7 @@ TEST(ScriptReplay, WithoutScriptTheCloseComesAtOnce) {
     EXPECT_EQ(Next(replay).event.kind, EventKind::Close);
 }
 
-// StartHost reads the environment; each case sets what it needs.
+// The program's start reads the environment; each case sets what it needs.
 class StartHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,7 +98,7 @@ protected:
     }
     std::string StartAndTakeErrors(bool expected) {
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(plat::host::StartHost(), expected);
+        EXPECT_EQ(plat::StartHost(), expected);
         return ::testing::internal::GetCapturedStderr();
     }
 };
@@ -155,10 +156,8 @@ TEST_F(StartHost, ATraceThatCannotBeWrittenSaysSoOnceAndStops) {
 
 TEST_F(StartHost, AReplayAskedForThatCannotBeReadStopsTheStart) {
     setenv("CORVANEL_INPUT", "/dev/null", 1);  // the request's replay stands for it
-    plat::host::HostRequest request;
-    request.replayPath = "/nonexistent/replay";
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(plat::host::StartHost(request));
+    EXPECT_FALSE(plat::StartHost({.replayPath = "/nonexistent/replay"}));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "/nonexistent/replay: cannot read (No such file or directory)\n");
 }
 
@@ -415,7 +414,7 @@ TEST_F(HeadlessFocusLost, LosingTheKeyboardReleasesEveryHeldKey) {
     DispatchPending();
     EXPECT_LT(GetAsyncKeyState(VK_SPACE), 0);
     log.Take();
-    plat::host::SetHost(std::make_unique<FocusLosingHost>());
+    plat::StartHost({.backend = std::make_unique<FocusLosingHost>()});
     DispatchPending();
     ExpectLog({{"w", WM_KEYUP, "key=32"}, {"w", WM_KEYUP, "key=37"}});
     EXPECT_GE(GetAsyncKeyState(VK_SPACE), 0);

@@ -3,7 +3,7 @@
 #ifndef _WIN32
 
 #include "host/headless/screen_mode.h"
-#include "host/input_script.h"
+#include "session/input_script.h"
 
 #include <windows.h>
 
@@ -16,8 +16,8 @@
 namespace {
 
 using plat::host::EventKind;
-using plat::host::ParseInputScript;
-using plat::host::ScriptEvent;
+using plat::session::ParseInputScript;
+using plat::session::ScriptEvent;
 
 std::string Describe(const std::vector<ScriptEvent>& events) {
     std::string text;
@@ -94,7 +94,7 @@ TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
 TEST(ScriptParse, UnreadableFileIsNamed) {
     std::vector<ScriptEvent> events;
     std::string error;
-    EXPECT_FALSE(plat::host::ReadInputScript("/nonexistent/input.txt", &events, &error));
+    EXPECT_FALSE(plat::session::ReadInputScript("/nonexistent/input.txt", &events, &error));
     EXPECT_EQ(error.rfind("/nonexistent/input.txt: cannot read", 0), 0u) << error;
 }
 
@@ -107,7 +107,7 @@ TEST(ScriptParse, FileIsReadWithItsNameInErrors) {
     std::fclose(file);
     std::vector<ScriptEvent> events;
     std::string error;
-    EXPECT_FALSE(plat::host::ReadInputScript(path, &events, &error));
+    EXPECT_FALSE(plat::session::ReadInputScript(path, &events, &error));
     EXPECT_EQ(error, std::string(path) + ":2: unknown event \"explode\" (down, up, tap, repeat, tick, capture, close)");
     std::remove(path);
 }

@@ -6,7 +6,8 @@
 #ifndef _WIN32
 
 #include "host/backend.h"
-#include "host/input_script.h"
+#include "session/input_script.h"
+#include "start/host_start.h"
 
 #include <corvanel/platform_test.h>
 #include <windows.h>
@@ -25,7 +26,7 @@ namespace {
 
 using plat::host::EventKind;
 using plat::host::HostEvent;
-using plat::host::ScriptEvent;
+using plat::session::ScriptEvent;
 
 const std::string kHeader = "# recorded session: replay with corvanel --replay <this file>\n";
 
@@ -41,18 +42,30 @@ LRESULT CALLBACK QuitWhenDestroyed(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// Runs a window with the focus until the host closes it; the key messages it
-// took: which, the key, lParam (repeat count and previous state) and the time.
-std::vector<std::string> KeyMessagesUntilClosed() {
+// A visible window of a class of its own, with the focus; its going ends the
+// message loop. The instance unregisters the class afterwards.
+struct FocusedWindow {
+    HWND hwnd;
+    HINSTANCE instance;
+};
+
+FocusedWindow OpenFocusedWindow(const char* className) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = QuitWhenDestroyed;
     wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "KeyWin";
+    wc.lpszClassName = className;
     EXPECT_NE(RegisterClassExA(&wc), 0);
-    HWND w = CreateWindowExA(0, "KeyWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
-                             wc.hInstance, nullptr);
-    SetFocus(w);
+    HWND hwnd = CreateWindowExA(0, className, "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    SetFocus(hwnd);
+    return {hwnd, wc.hInstance};
+}
+
+// Runs a window with the focus until the host closes it; the key messages it
+// took: which, the key, lParam (repeat count and previous state) and the time.
+std::vector<std::string> KeyMessagesUntilClosed() {
+    const FocusedWindow focused = OpenFocusedWindow("KeyWin");
     std::vector<std::string> keys;
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0)) {
@@ -62,7 +75,7 @@ std::vector<std::string> KeyMessagesUntilClosed() {
         }
         DispatchMessageA(&msg);
     }
-    UnregisterClassA("KeyWin", wc.hInstance);
+    UnregisterClassA("KeyWin", focused.instance);
     return keys;
 }
 
@@ -146,18 +159,16 @@ TEST(Recording, AnyHostsInputIsRecordedAndReplaysToTheSameKeyMessages) {
     const auto at = [](uint64_t ms, EventKind kind, int key = 0, bool repeat = false) {
         return ScriptEvent{ms, HostEvent{kind, key, repeat}, {}};
     };
-    plat::host::InputPlan input;
-    input.recordPath = path;
-    plat::host::InstallHost(std::make_unique<LiveHost>(std::vector<ScriptEvent>{
-                                at(5, EventKind::KeyDown, 'A'),
-                                at(505, EventKind::KeyDown, 'A', true),
-                                at(538, EventKind::KeyDown, 'A', true),
-                                at(540, EventKind::KeyUp, 'A'),
-                                at(600, EventKind::KeyDown, VK_LEFT),
-                                at(650, EventKind::FocusLost),
-                                at(700, EventKind::Close),
-                            }),
-                            std::move(input));
+    plat::StartHost({.backend = std::make_unique<LiveHost>(std::vector<ScriptEvent>{
+                         at(5, EventKind::KeyDown, 'A'),
+                         at(505, EventKind::KeyDown, 'A', true),
+                         at(538, EventKind::KeyDown, 'A', true),
+                         at(540, EventKind::KeyUp, 'A'),
+                         at(600, EventKind::KeyDown, VK_LEFT),
+                         at(650, EventKind::FocusLost),
+                         at(700, EventKind::Close),
+                     }),
+                     .recordPath = path});
     const std::vector<std::string> live = KeyMessagesUntilClosed();
     ASSERT_EQ(live.size(), 6u);
     // The host's repeats as it made them, and the keys the lost keyboard let go.
@@ -173,16 +184,8 @@ TEST(Recording, AnyHostsInputIsRecordedAndReplaysToTheSameKeyMessages) {
 // tick the keys held. After the ticks (counted from 1) that `stalls` names,
 // the machine is busy for so many milliseconds.
 std::vector<std::string> TicksUntilClosed(LiveHost& host, const std::map<int, uint64_t>& stalls) {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = QuitWhenDestroyed;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "TickWin";
-    EXPECT_NE(RegisterClassExA(&wc), 0);
-    HWND w = CreateWindowExA(0, "TickWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
-                             wc.hInstance, nullptr);
-    SetFocus(w);
-    SetTimer(w, 0, 32, nullptr);
+    const FocusedWindow focused = OpenFocusedWindow("TickWin");
+    SetTimer(focused.hwnd, 0, 32, nullptr);
     std::vector<std::string> seen;
     int ticks = 0;
     MSG msg;
@@ -200,7 +203,7 @@ std::vector<std::string> TicksUntilClosed(LiveHost& host, const std::map<int, ui
         }
         DispatchMessageA(&msg);
     }
-    UnregisterClassA("TickWin", wc.hInstance);
+    UnregisterClassA("TickWin", focused.instance);
     return seen;
 }
 
@@ -225,21 +228,18 @@ TEST(Recording, KeysFallBetweenTheSameTicksInTheReplayHoweverBusyEitherMachineIs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         plat::testing::ResetPlatform();
-        plat::host::InputPlan live;
-        live.recordPath = path;
         auto liveHost = std::make_unique<LiveHost>(played);
         LiveHost& liveRun = *liveHost;
-        plat::host::InstallHost(std::move(liveHost), std::move(live));
+        plat::StartHost({.backend = std::move(liveHost), .recordPath = path});
         const std::vector<std::string> seen = TicksUntilClosed(liveRun, c.recordingStalls);
 
         plat::testing::ResetPlatform();
-        plat::host::InputPlan replay;
+        std::vector<ScriptEvent> recorded;
         std::string error;
-        replay.replay.emplace();
-        ASSERT_TRUE(plat::host::ParseInputScript(ReadFile(path), path, &*replay.replay, &error)) << error;
+        ASSERT_TRUE(plat::session::ParseInputScript(ReadFile(path), path, &recorded, &error)) << error;
         auto replayHost = std::make_unique<LiveHost>(std::vector<ScriptEvent>{});
         LiveHost& replayRun = *replayHost;
-        plat::host::InstallHost(std::move(replayHost), std::move(replay));
+        plat::StartHost({.backend = std::move(replayHost), .script = std::move(recorded)});
         EXPECT_EQ(TicksUntilClosed(replayRun, c.replayStalls), seen) << ReadFile(path);
     }
     std::remove(path.c_str());

@@ -1,6 +1,6 @@
 // The player's settings file: where it lives, reading it whatever state it is
 // in, saving it whole or not at all, and what the shell keeps in it.
-#include "host/player_options.h"
+#include "core/player_options.h"
 #include "shell/launch.h"
 #include "shell/settings_file.h"
 #include "support/ordinary_user.h"
@@ -275,19 +275,19 @@ TEST_F(SettingsTest, CommandLineOverridesForTheRunAndOnlyChangesInPlayAreKept) {
     else ::unsetenv("XDG_CONFIG_HOME");
 
     EXPECT_FALSE(launch.exitStatus);
-    plat::host::PlayerOptions options = plat::host::CurrentPlayerOptions();
+    plat::PlayerOptions options = plat::CurrentPlayerOptions();
     EXPECT_FALSE(options.fullscreen);
     EXPECT_EQ(options.windowScale, 3);
     EXPECT_EQ(options.screenshotDir, std::string(std::getenv("HOME")) + "/shots");  // the home folder's
     EXPECT_EQ(Read(), "# mine\nfullscreen = no\nscreenshot-dir = shots\n");  // nothing written at start
 
     options.fullscreen = true;  // the player switches in play
-    plat::host::PlayerChangedOptions(options);
+    plat::PlayerChangedOptions(options);
     EXPECT_EQ(Read(), "# mine\nfullscreen = yes\nscreenshot-dir = shots\n");  // --scale 3 stays out
     EXPECT_EQ(FilesInFolder(), std::set<std::string>{"settings"});
 
-    plat::host::SetPlayerOptionsListener(nullptr);
-    plat::host::SetPlayerOptions({});
+    plat::SetPlayerOptionsListener(nullptr);
+    plat::SetPlayerOptions({});
 }
 
 }  // namespace

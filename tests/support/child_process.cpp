@@ -51,6 +51,21 @@ int ChildProcess::Wait(int timeoutMs) {
 
 bool ChildProcess::Running() { return pid_ > 0 && Wait(0) == -1; }
 
+bool ChildProcess::WaitUntil(const std::function<bool()>& ready, int timeoutMs, int intervalMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (ready()) return true;
+        if (!Running() || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    }
+}
+
+void ChildProcess::Stop(int graceMs) {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (Wait(graceMs) == -1) Kill();
+}
+
 void ChildProcess::Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);

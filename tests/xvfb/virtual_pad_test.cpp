@@ -4,8 +4,9 @@
 // player's options of the run. The pictures at rest must be the headless
 // build's. (Each test runs in a process of its own.)
 #include "app/game_app.h"
+#include "core/player_options.h"
 #include "host/backend.h"
-#include "host/player_options.h"
+#include "start/host_start.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/x_session.h"
@@ -175,7 +176,7 @@ protected:
 
     // Starts the host and the program, plays, and gives the program's exit status.
     int Run(const std::function<void()>& play) {
-        if (!plat::host::StartHost()) {
+        if (!plat::StartHost({.video = "sdl"})) {
             ADD_FAILURE() << "the host did not start";
             return -1;
         }
@@ -207,12 +208,12 @@ TEST_F(VirtualPad, PlaysTheMenuAndTheGame) {
 // window at scale 1, which the options then say.
 TEST_F(PlayerOptions, FullScreenFromTheStartAndTheChosenWindowScale) {
     unsetenv("CORVANEL_SCALE");
-    plat::host::PlayerOptions options;
+    plat::PlayerOptions options;
     options.fullscreen = true;
     options.windowScale = 1;
-    plat::host::SetPlayerOptions(options);
+    plat::SetPlayerOptions(options);
     std::vector<bool> reported;
-    plat::host::SetPlayerOptionsListener([&](const plat::host::PlayerOptions& now) { reported.push_back(now.fullscreen); });
+    plat::SetPlayerOptionsListener([&](const plat::PlayerOptions& now) { reported.push_back(now.fullscreen); });
 
     const int status = Run([&] {
         PadPlayer watcher(x_);

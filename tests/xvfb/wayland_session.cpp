@@ -34,7 +34,7 @@ std::string ReadFile(const std::string& path) {
 
 WaylandSession::~WaylandSession() {
     keyboard_.Kill();
-    sway_.Kill();
+    sway_.Stop();
     if (!home_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(home_, ignored);
@@ -70,27 +70,20 @@ bool WaylandSession::Start(std::string* error) {
     if (!sway_.Start(AsUser({"/bin/sh", "-c", "exec sway -c /dev/null 2>\"$0\"", log}), home_, environment, error)) {
         return false;
     }
-    // Long enough for a loaded machine.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
+    // Ready once its output is there to show windows on; long enough for a
+    // loaded machine.
+    const auto takesClients = [&] {
         for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
             const std::string name = entry.path().filename();
             if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) socket_ = name;
             if (name.rfind("sway-ipc.", 0) == 0) ipc_ = name;
         }
-        std::string tree;
-        // Ready once its output is there to show windows on.
-        if (!socket_.empty() && !ipc_.empty() && Run({"swaymsg", "-r", "-t", "get_outputs"}, &tree) &&
-            tree.find("\"HEADLESS-1\"") != std::string::npos) {
-            return AddKeyboard(error);
-        }
-        if (!sway_.Running()) {
-            *error = "sway did not start: " + ReadFile(log);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    *error = "sway took no clients in 60 s: " + ReadFile(log);
+        std::string outputs;
+        return !socket_.empty() && !ipc_.empty() && Run({"swaymsg", "-r", "-t", "get_outputs"}, &outputs) &&
+               outputs.find("\"HEADLESS-1\"") != std::string::npos;
+    };
+    if (sway_.WaitUntil(takesClients, 60000, 100)) return AddKeyboard(error);
+    *error = (sway_.Running() ? "sway took no clients in 60 s: " : "sway did not start: ") + ReadFile(log);
     return false;
 }
 

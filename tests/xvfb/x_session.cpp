@@ -6,7 +6,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -39,14 +38,12 @@ int ShiftOf(unsigned long mask) {
 }  // namespace
 
 XSession::~XSession() {
-    if (manager_.Pid() > 0) kill(manager_.Pid(), SIGTERM);
-    if (manager_.Wait(5000) == -1) manager_.Kill();
+    manager_.Stop();
     if (!managerHome_.empty()) std::filesystem::remove_all(managerHome_);
     if (display_) XCloseDisplay(display_);
-    // SIGTERM lets Xvfb remove its lock files; a killed one leaves them and
+    // Stopped, Xvfb removes its lock files; a killed one leaves them and
     // uses up a display number on the machine for good.
-    if (server_.Pid() > 0) kill(server_.Pid(), SIGTERM);
-    if (server_.Wait(5000) == -1) server_.Kill();
+    server_.Stop();
 }
 
 bool XSession::Start(int width, int height, std::string* error, WindowManager manager) {
@@ -57,12 +54,7 @@ bool XSession::Start(int width, int height, std::string* error, WindowManager ma
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         if (!server_.Start({"/usr/bin/Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp", "-ac"}, "", {}, error))
             return false;
-        for (int tries = 0; tries < 200 && !display_; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            if (!server_.Running()) break;
-            display_ = XOpenDisplay(name_.c_str());
-        }
-        if (display_) {
+        if (server_.WaitUntil([&] { return (display_ = XOpenDisplay(name_.c_str())) != nullptr; }, 5000, 25)) {
             XSetErrorHandler(IgnoreError);
             return manager == WindowManager::Absent || StartOpenbox(error);
         }
@@ -93,19 +85,18 @@ bool XSession::StartOpenbox(std::string* error) {
         return false;
     // It manages the screen once the root names its check window.
     const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
-    for (int tries = 0; tries < 400; ++tries) {
+    const auto named = [&] {
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        const bool named = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+        const bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
                                               &type, &format, &count, &after, &data) == Success &&
                            data && count == 1;
         if (data) XFree(data);
-        if (named) return true;
-        if (!manager_.Running()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+        return found;
+    };
+    if (manager_.WaitUntil(named, 10000, 25)) return true;
     *error = "openbox did not take the screen";
     return false;
 }

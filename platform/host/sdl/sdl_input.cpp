@@ -48,8 +48,8 @@ SdlInput::~SdlInput() {
 }
 
 // Controllers are a bonus: the keyboard plays without them. SDL's support for
-// them (its controller database and drivers, and udev) keeps about 0.3 MB and
-// its search is a large part of a start-up, so it starts only once a
+// them (its controller database and drivers, and udev) holds memory of its
+// own and searches every input device as it starts, so it starts only once a
 // controller may be there: a joystick device, or SDL's joysticks up already
 // (a virtual pad).
 void SdlInput::LookForControllers(uint64_t nowMs) {

@@ -1,6 +1,6 @@
 #include "host/sdl/sdl_windows.h"
 
-#include "host/player_options.h"
+#include "core/player_options.h"
 #include "host/sdl/x_window_manager.h"
 
 #include <algorithm>

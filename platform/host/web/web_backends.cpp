@@ -8,8 +8,8 @@ namespace plat::host {
 
 std::span<const BackendEntry> Backends() {
     static constexpr BackendEntry kBackends[] = {
-        {"web", &web::CreateFromPage, Replay::WhenNamed, nullptr},
-        {"headless", &headless::CreateFromEnvironment, Replay::Always, nullptr},
+        {"web", &web::CreateFromPage, Replay::WhenNamed},
+        {"headless", &headless::CreateFromEnvironment, Replay::Always},
     };
     return kBackends;
 }

@@ -1,7 +1,7 @@
 // The input-script reader on arbitrary text.
 #include "checks.h"
 
-#include "host/input_script.h"
+#include "session/input_script.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,9 +9,9 @@
 namespace fuzz_checks {
 
 std::string CheckInputScript(std::string_view text) {
-    std::vector<plat::host::ScriptEvent> events;
+    std::vector<plat::session::ScriptEvent> events;
     std::string error;
-    if (!plat::host::ParseInputScript(std::string(text), "script", &events, &error)) {
+    if (!plat::session::ParseInputScript(std::string(text), "script", &events, &error)) {
         if (error.rfind("script:", 0) != 0) return "a refusal that does not name the script and line: " + error;
         return {};
     }
@@ -21,7 +21,7 @@ std::string CheckInputScript(std::string_view text) {
     if (events.size() > 2 * lines) return "more events than a tap on every line makes";
     const auto byTime = [](const auto& a, const auto& b) { return a.timeMs < b.timeMs; };
     if (!std::is_sorted(events.begin(), events.end(), byTime)) return "events out of time order";
-    for (const plat::host::ScriptEvent& event : events) {
+    for (const plat::session::ScriptEvent& event : events) {
         const bool key = event.event.kind == plat::host::EventKind::KeyDown ||
                          event.event.kind == plat::host::EventKind::KeyUp;
         if (event.capture.empty() && key && (event.event.virtualKey <= 0 || event.event.virtualKey > 0xFF)) {

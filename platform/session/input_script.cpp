@@ -1,15 +1,18 @@
 // Parsing of input scripts.
-#include "host/input_script.h"
+#include "session/input_script.h"
 
 #include "core/text_file.h"
-#include "host/key_names.h"
+#include "session/key_names.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
 
-namespace plat::host {
+namespace plat::session {
+
+using host::EventKind;
+using host::HostEvent;
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -137,4 +140,4 @@ bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, 
     return ParseInputScript(text, path, events, error);
 }
 
-}  // namespace plat::host
+}  // namespace plat::session

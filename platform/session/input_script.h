@@ -8,10 +8,19 @@
 
 #include "host/backend.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace plat::host {
+namespace plat::session {
+
+// One event of a script at its time.
+struct ScriptEvent {
+    uint64_t timeMs = 0;
+    host::HostEvent event;  // a key going down or up, or a close
+    std::string capture;    // when not empty: no event, a picture of the frame window to this file
+    bool tick = false;      // when true: no event, one WM_TIMER for the program
+};
 
 // Parses a whole script. `source` names it in errors: "<source>:<line>: <reason>".
 // Events come back in time order, a tap as its down and its up a millisecond later.
@@ -21,4 +30,4 @@ bool ParseInputScript(const std::string& text, const std::string& source, std::v
 // "<path>: cannot read (<reason>)" when it cannot be read or is refused.
 bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* error);
 
-}  // namespace plat::host
+}  // namespace plat::session

@@ -1,10 +1,10 @@
-#include "host/key_names.h"
+#include "session/key_names.h"
 
 #include <windows.h>
 
 #include <cctype>
 
-namespace plat::host {
+namespace plat::session {
 namespace {
 
 struct NamedKey {
@@ -47,4 +47,4 @@ std::string NameOfVirtualKey(int virtualKey) {
     return {};
 }
 
-}  // namespace plat::host
+}  // namespace plat::session

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace plat::host {
+namespace plat {
 
 struct PlayerOptions {
     bool fullscreen = false;
@@ -26,4 +26,4 @@ void SetPlayerOptions(const PlayerOptions& options);
 void PlayerChangedOptions(const PlayerOptions& options);
 void SetPlayerOptionsListener(std::function<void(const PlayerOptions&)> listener);
 
-}  // namespace plat::host
+}  // namespace plat

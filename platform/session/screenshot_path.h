@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-namespace plat::host {
+namespace plat::session {
 
 // `chosen` when not empty; else $XDG_PICTURES_DIR or the XDG_PICTURES_DIR line
 // of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/ by default), if that folder
@@ -17,4 +17,4 @@ std::string ScreenshotFolder(const std::string& chosen);
 // A file name in `folder` for a picture taken at `when` that no file has yet.
 std::string ScreenshotPath(const std::string& folder, std::time_t when);
 
-}  // namespace plat::host
+}  // namespace plat::session

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace plat::host {
+namespace plat::session {
 
 // Left, Right, Up, Down, Return, Escape, Space, a letter or a digit (any
 // case) to its virtual-key code; 0 for any other name.
@@ -12,4 +12,4 @@ int VirtualKeyFromName(const std::string& name);
 // The script name of a virtual-key code; empty for keys scripts cannot name.
 std::string NameOfVirtualKey(int virtualKey);
 
-}  // namespace plat::host
+}  // namespace plat::session

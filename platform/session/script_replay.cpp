@@ -1,10 +1,13 @@
-#include "host/script_replay.h"
+#include "session/script_replay.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-namespace plat::host {
+namespace plat::session {
+
+using host::EventKind;
+using host::HostEvent;
 
 ScriptReplay::ScriptReplay(std::vector<ScriptEvent> script) : script_(std::move(script)) {
     // Without a script, the close is due at once.
@@ -70,4 +73,4 @@ ScriptEvent ScriptReplay::TakeNext(uint64_t nowMs) {
     return ScriptEvent{due, HostEvent{EventKind::Close, 0, false}, {}};
 }
 
-}  // namespace plat::host
+}  // namespace plat::session

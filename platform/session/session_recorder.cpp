@@ -1,6 +1,6 @@
-#include "host/session_recorder.h"
+#include "session/session_recorder.h"
 
-#include "host/key_names.h"
+#include "session/key_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-namespace plat::host {
+namespace plat::session {
 namespace {
 
 // False for a file that cannot be cut (a pipe, a device): it keeps what it took.
@@ -112,4 +112,4 @@ void SessionRecorder::Stop() {
     fd_ = -1;
 }
 
-}  // namespace plat::host
+}  // namespace plat::session

@@ -1,11 +1,11 @@
-#include "host/screenshot_path.h"
+#include "session/screenshot_path.h"
 
 #include "core/text_file.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-namespace plat::host {
+namespace plat::session {
 namespace {
 
 std::string Variable(const char* name) {
@@ -72,4 +72,4 @@ std::string ScreenshotPath(const std::string& folder, std::time_t when) {
     return path;
 }
 
-}  // namespace plat::host
+}  // namespace plat::session

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace plat::host {
+namespace plat::session {
 
 // Each line goes to the file in one write, checked; the first failed write
 // is said in one line on stderr and ends the recording, with the file cut
@@ -45,4 +45,4 @@ private:
     std::optional<uint64_t> closedAt_;
 };
 
-}  // namespace plat::host
+}  // namespace plat::session

@@ -1,8 +1,8 @@
-#include "host/player_options.h"
+#include "core/player_options.h"
 
 #include <utility>
 
-namespace plat::host {
+namespace plat {
 namespace {
 
 struct State {
@@ -32,4 +32,4 @@ void SetPlayerOptionsListener(std::function<void(const PlayerOptions&)> listener
     TheState().listener = std::move(listener);
 }
 
-}  // namespace plat::host
+}  // namespace plat

@@ -5,12 +5,12 @@
 // is timed from its key's time in the script, not from when it was taken.
 #pragma once
 
-#include "host/backend.h"
+#include "session/input_script.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace plat::host {
+namespace plat::session {
 
 class ScriptReplay {
 public:
@@ -51,4 +51,4 @@ private:
     uint64_t nextClose_ = 0;
 };
 
-}  // namespace plat::host
+}  // namespace plat::session

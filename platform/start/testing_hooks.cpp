@@ -6,7 +6,8 @@
 #include "core/virtual_screen.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
-#include "host/input_script.h"
+#include "session/input_script.h"
+#include "start/host_start.h"
 #include "user/keyboard.h"
 #include "user/message_box.h"
 
@@ -17,15 +18,16 @@ namespace plat::testing {
 
 void ResetPlatform(const std::string& script, const std::string& recordPath) {
     ResetAll();
-    host::InputPlan input;
-    input.replay.emplace();
-    input.recordPath = recordPath;
+    HostStart start;
+    start.backend = std::make_unique<host::headless::HeadlessBackend>(host::DisplayMode{});
+    start.script.emplace();
+    start.recordPath = recordPath;
     std::string error;
-    if (!host::ParseInputScript(script, "<script>", &*input.replay, &error)) {
+    if (!session::ParseInputScript(script, "<script>", &*start.script, &error)) {
         std::fprintf(stderr, "ResetPlatform: %s\n", error.c_str());
         std::abort();
     }
-    host::InstallHost(std::make_unique<host::headless::HeadlessBackend>(host::DisplayMode{}), std::move(input));
+    StartHost(std::move(start));
 }
 
 void FailNthCall(const char* function, int nth) {

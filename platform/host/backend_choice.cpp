@@ -1,0 +1,23 @@
+// The choice of backend by name, from the build's table.
+#include "host/backend_choice.h"
+
+#include <cstdlib>
+
+namespace plat::host {
+
+const BackendEntry* ChooseBackend(const std::string& wanted, std::string* error) {
+    std::string name = wanted;
+    if (name.empty()) {
+        const char* variable = std::getenv("CORVANEL_VIDEO");
+        name = variable && *variable ? variable : Backends()[0].name;
+    }
+    for (const BackendEntry& entry : Backends()) {
+        if (name == entry.name) return &entry;
+    }
+    std::string known;
+    for (const BackendEntry& entry : Backends()) known += std::string(known.empty() ? "" : ", ") + entry.name;
+    *error = "CORVANEL_VIDEO: unknown backend \"" + name + "\" (known: " + known + ")";
+    return nullptr;
+}
+
+}  // namespace plat::host
