@@ -12,9 +12,8 @@ Then the devices: a phone's touch screen upright and sideways (the picture
 whole at its fitted scale, on the screen as in the canvas; the tour played on
 the on-screen controls, two fingers at once), a game controller fed through
 the page's test hook, full screen by the page's button and by F11 and
-Alt+Enter, the 2D canvas of a browser without WebGL, and offline: the
-page again from its service worker with the server gone, then a changed
-build taken up on the next visit.
+Alt+Enter, and offline: the page again from its service worker with the
+server gone, then a changed build taken up on the next visit.
 
 Prints the differing pixels per point and the figures (first title picture,
 play-screen work per tick, beside the native release build's when given,
@@ -58,17 +57,10 @@ PICTURE_TIMEOUT = 15.0
 JUMP_HOLD = 0.16
 JUMP_LASTS = 0.6
 
-# A cheap fingerprint of the canvas, to see it change and come to rest. Read
-# through a 2D copy, as the canvas may be WebGL's.
+# A cheap fingerprint of the canvas, to see it change and come to rest.
 CANVAS_HASH = """
 const canvas = document.getElementById('corvanel');
-window.tourCopy = window.tourCopy || document.createElement('canvas');
-const copy = window.tourCopy;
-copy.width = canvas.width;
-copy.height = canvas.height;
-const context = copy.getContext('2d', {willReadFrequently: true});
-context.drawImage(canvas, 0, 0);
-const data = new Uint32Array(context.getImageData(0, 0, canvas.width, canvas.height).data.buffer);
+const data = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.buffer);
 let hash = 2166136261;
 for (let i = 0; i < data.length; ++i) hash = Math.imul(hash ^ data[i], 16777619);
 return canvas.width + 'x' + canvas.height + ':' + (hash >>> 0);
@@ -125,9 +117,7 @@ def serve(directory):
 def open_browser():
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    # No GPU here: WebGL through Chromium's software renderer, so that the page's WebGL path is the one checked.
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader",
-                     "--disable-quic", "--no-first-run",
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
                      "--window-size=1280,1024"):
         options.add_argument(argument)
@@ -233,15 +223,11 @@ def full_tour(tour, figures):
         if not tour.at_rest(point, key is not None):
             return
         if point == "title-0":
-            presents, renderer, started = tour.driver.execute_script(
-                "return [Module.corvanelPage.presents, Module.corvanelPage.renderer, "
+            presents, started = tour.driver.execute_script(
+                "return [Module.corvanelPage.presents, "
                 "performance.getEntriesByName('corvanel-main').map((mark) => mark.startTime)];")
             figures["program started (ms from navigation)"] = started[0] if started else "?"
             figures["first title picture (ms from navigation)"] = presents[-1]
-            figures["canvas drawn through"] = renderer
-            if renderer != "webgl":
-                tour.failure = "the page drew through %s, not WebGL" % renderer
-                return
             tour.failure = fit_fault(tour) or ""
             if tour.failure:
                 return
@@ -435,23 +421,9 @@ def emulate(driver, width, height, ratio, touch=True):
     cdp(driver, "Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
 
 
-# A browser without WebGL: the canvas refuses it, before the page's own scripts run.
-NO_WEBGL = """
-HTMLCanvasElement.prototype.getContext = ((get) => function (kind, options) {
-  return /webgl/.test(kind) ? null : get.call(this, kind, options);
-})(HTMLCanvasElement.prototype.getContext);"""
-HIDDEN_WEBGL = []
-
-
-def without_webgl(driver):
-    HIDDEN_WEBGL.append(cdp(driver, "Page.addScriptToEvaluateOnNewDocument", source=NO_WEBGL)["identifier"])
-
-
 def desktop(driver):
     cdp(driver, "Emulation.clearDeviceMetricsOverride")
     cdp(driver, "Emulation.setTouchEmulationEnabled", enabled=False, maxTouchPoints=1)
-    while HIDDEN_WEBGL:
-        cdp(driver, "Page.removeScriptToEvaluateOnNewDocument", identifier=HIDDEN_WEBGL.pop())
 
 
 CANVAS_BOX = """
@@ -732,20 +704,6 @@ def gamepad_tour(tour, figures):
         tour.failure = "the exit item ended the program with status %s" % status
 
 
-def canvas_2d_tour(tour, figures):
-    """Without WebGL the page draws through the 2D canvas: the same pictures."""
-    if not tour.at_rest("title-0", False):
-        return
-    renderer = tour.driver.execute_script("return Module.corvanelPage.renderer;")
-    if renderer != "2d":
-        tour.failure = "without WebGL the page drew through %s" % renderer
-        return
-    for key, point in ((Keys.ARROW_DOWN, "title-1"), (Keys.ARROW_UP, "title-0-again"), (Keys.ENTER, "play")):
-        tour.key(key)
-        if not tour.at_rest(point, True):
-            return
-
-
 def full_screen_tour(tour, figures):
     """The page's full-screen button, then F11 and Alt+Enter: the page fills the screen, the
     picture whole at its fit; the keys leave it and come back."""
@@ -948,7 +906,6 @@ def main():
                 ("touch", ARGS.site, "", phone, touch_tour, references),
                 ("pad", ARGS.site, "", None, gamepad_tour, references),
                 ("full", ARGS.site, "", None, full_screen_tour, references),
-                ("canvas2d", ARGS.site, "", without_webgl, canvas_2d_tour, references),
                 ("offline", offline_site, "", None, offline_tour, references)):
             server = serve(directory)
             try:

@@ -20,7 +20,7 @@ Module.corvanelPage = (() => {
 
   const events = [];
   let wake = null;
-  let canvas = null, picture = null;
+  let canvas = null, context = null;
   const push = (kind, key, repeat) => {
     events.push([kind, key, repeat ? 1 : 0]);
     if (wake) wake();
@@ -182,83 +182,13 @@ Module.corvanelPage = (() => {
     navigator.serviceWorker.register('service_worker.js').catch((error) => console.warn('offline copy: ' + error));
   };
 
-  // The canvas holds the window at one pixel per pixel (fit() scales it), and
-  // takes the rows that changed. Through WebGL where there is WebGL: the
-  // rows go to a texture, which one quad shows texel for pixel with nearest
-  // sampling, so the pixels are the program's own; the browser's 2D canvas
-  // otherwise. Each keeps its picture between frames for the compositor and
-  // for readers of the canvas.
-  const webglPicture = () => {
-    const gl = canvas.getContext('webgl', {alpha: false, antialias: false, depth: false, stencil: false,
-                                           premultipliedAlpha: false, preserveDrawingBuffer: true,
-                                           powerPreference: 'low-power'});
-    if (!gl) return null;
-    const compile = (type, source) => {
-      const shader = gl.createShader(type);
-      gl.shaderSource(shader, source);
-      gl.compileShader(shader);
-      return shader;
-    };
-    const program = gl.createProgram();
-    gl.attachShader(program, compile(gl.VERTEX_SHADER,
-        'attribute vec2 corner; varying vec2 at;' +
-        'void main() { at = vec2(corner.x, 1.0 - corner.y); gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0); }'));
-    gl.attachShader(program, compile(gl.FRAGMENT_SHADER,
-        'precision mediump float; uniform sampler2D picture; varying vec2 at;' +
-        'void main() { gl_FragColor = texture2D(picture, at); }'));
-    gl.linkProgram(program);
-    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
-    gl.useProgram(program);
-    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
-    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 1, 0, 0, 1, 1, 1]), gl.STATIC_DRAW);
-    const corner = gl.getAttribLocation(program, 'corner');
-    gl.enableVertexAttribArray(corner);
-    gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
-    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
-    for (const wrap of [gl.TEXTURE_WRAP_S, gl.TEXTURE_WRAP_T]) gl.texParameteri(gl.TEXTURE_2D, wrap, gl.CLAMP_TO_EDGE);
-    for (const filter of [gl.TEXTURE_MIN_FILTER, gl.TEXTURE_MAG_FILTER]) {
-      gl.texParameteri(gl.TEXTURE_2D, filter, gl.NEAREST);
-    }
-    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
-    let width = 0, height = 0;
-    return {
-      kind: 'webgl',
-      put(top, rowWidth, rows, left, columns, bytes) {
-        if (rowWidth !== width || canvas.height !== height) {
-          // A new size: the texture starts black, as the 2D canvas does.
-          width = rowWidth;
-          height = canvas.height;
-          gl.viewport(0, 0, canvas.width, canvas.height);
-          gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE,
-                        new Uint8Array(width * height * 4));
-        }
-        // Whole rows: WebGL 1 cannot skip the columns left and right of the change.
-        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, top, rowWidth, rows, gl.RGBA, gl.UNSIGNED_BYTE, bytes);
-        gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-      },
-    };
-  };
-  const canvasPicture = () => {
-    const context = canvas.getContext('2d', {alpha: false});
-    return {
-      kind: '2d',
-      put(top, rowWidth, rows, left, columns, bytes) {
-        const image = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), rowWidth, rows);
-        context.putImageData(image, 0, top, left, 0, columns, rows);
-      },
-    };
-  };
-
   const page = {
     // For the measurements: when the first pictures reached the canvas,
-    // how many frames the program presented (each one that changed
-    // something), and how long it worked between its waits.
+    // how many frames the program presented (changed or not), and how long
+    // it worked between its waits.
     presents: [],
     frameCount: 0,
     busyTotal: 0,
-
-    // 'webgl' or '2d': how the canvas takes the picture.
-    get renderer() { return picture ? picture.kind : null; },
 
     // The event kinds' numbers, for tests that look at the events.
     get eventKinds() { return kinds; },
@@ -274,7 +204,7 @@ Module.corvanelPage = (() => {
       kinds = eventKinds;
       canvas = document.getElementById('corvanel');
       if (!canvas) return false;
-      picture = webglPicture() || canvasPicture();
+      context = canvas.getContext('2d', {alpha: false});
       canvas.addEventListener('keydown', (event) => {
         if (event.code === 'F11' || (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'))) {
           event.preventDefault();
@@ -345,7 +275,9 @@ Module.corvanelPage = (() => {
     },
     present(top, width, rows, left, columns, bytes) {
       ++page.frameCount;
-      picture.put(top, width, rows, left, columns, bytes);
+      if (!rows) return;
+      const image = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), width, rows);
+      context.putImageData(image, 0, top, left, 0, columns, rows);
       if (page.presents.length < 100) page.presents.push(performance.now());
       keepOffline();
     },
