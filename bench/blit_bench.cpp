@@ -1,6 +1,8 @@
 // One frame of the play screen, drawn as the game draws it through our GDI
 // and DirectDraw, beside the same frame composed with SDL2 software surfaces,
 // at three virtual screen sizes. Only the 640 x 480 window is ever visible.
+#include "core/virtual_screen.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <corvanel/platform_test.h>
@@ -128,6 +130,20 @@ void OurFrame(benchmark::State& state) {
     for (auto _ : state) display.DrawFrame();
 }
 
+// A frame, and what of it a present would show (core/virtual_screen.h): the
+// rows the frame wrote compared with the last presented picture.
+void OurFrameChanges(benchmark::State& state) {
+    GameDisplay display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!display.Ok()) {
+        state.SkipWithError("the display could not be set up");
+        return;
+    }
+    for (auto _ : state) {
+        display.DrawFrame();
+        benchmark::DoNotOptimize(plat::VirtualScreen::Get().TakeChanges());
+    }
+}
+
 // Setting the display up and drawing its first frame: screen-sized buffers
 // must cost only the pages the window's frame touches.
 void OurFirstFrame(benchmark::State& state) {
@@ -195,6 +211,7 @@ void SdlPaths(benchmark::internal::Benchmark* bench) {
 }  // namespace
 
 BENCHMARK(OurFrame)->Apply(ScreenSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(OurFrameChanges)->Apply(ScreenSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(OurFirstFrame)->Apply(ScreenSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(SdlFrame)->Apply(SdlPaths)->ArgNames({"w", "h", "path"})->Unit(benchmark::kMicrosecond);
 

@@ -243,11 +243,14 @@ double PresentCost(const char* path, int frames) {
     // Shared as the virtual screen is, so an unscaled window takes the same path.
     plat::PixelStorage screen(plat::PixelFormat::Xrgb8888, 1920, 1080, plat::PixelStorage::Sharing::Segment);
     plat::PixelView view = screen.View(nullptr);
+    // Every frame changes the whole window.
+    plat::ScreenChanges changes;
+    for (int y = 0; y < 480; ++y) changes.Add(y, 0, 640);
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) {
         plat::FillPixels(view, RECT{0, 0, 640, 480}, static_cast<uint32_t>(i * 0x010203));
         const auto start = Clock::now();
-        backend->Present(1, view, top.rect, top.rect);
+        backend->Present(1, view, top.rect, changes);
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     backend->HideTopLevel(1);

@@ -3,7 +3,34 @@
 #include "core/diagnostics.h"
 #include "core/region.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
 namespace plat {
+namespace {
+
+// Bytes compared at a time with memcmp, which is vectorised, before the
+// byte that differs is looked for one by one.
+constexpr int kBlock = 64;
+
+// The first byte of [0, n) where `a` and `b` differ; n when none does.
+int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
+    int at = 0;
+    while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock) == 0) at += kBlock;
+    while (at < n && a[at] == b[at]) ++at;
+    return at;
+}
+
+// One past the last byte of [0, n) where `a` and `b` differ, when one does.
+int LastDifference(const uint8_t* a, const uint8_t* b, int n) {
+    int end = n;
+    while (end >= kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0) end -= kBlock;
+    while (end > 0 && a[end - 1] == b[end - 1]) --end;
+    return end;
+}
+
+}  // namespace
 
 VirtualScreen& VirtualScreen::Get() {
     // Never destroyed, like every service of the layer: the program's static
@@ -29,12 +56,19 @@ bool VirtualScreen::SetMode(int width, int height, int bitsPerPixel) {
     // In a shared segment, so a host on an X display can show it without a copy.
     PixelStorage storage(format, width, height, PixelStorage::Sharing::Segment);
     if (!storage.Valid()) return false;
+    // Black as the screen; only the rows drawn on ever cost memory.
+    PixelStorage presented(format, width, height);
+    if (!presented.Valid()) return false;
     // Tracked, so a frame copied to the screen again moves only what changed.
     storage.TrackWrites();
     storage_ = std::move(storage);
+    presented_ = std::move(presented);
     bitsPerPixel_ = bitsPerPixel;
     ResetColors();
-    dirty_ = Bounds();
+    presentedColors_ = colors_.Entries();
+    // The host still shows the last mode's picture.
+    dirty_ = RECT{0, 0, 0, 0};
+    unpresented_ = Bounds();
     return true;
 }
 
@@ -70,6 +104,46 @@ RECT VirtualScreen::TakeDirty() {
     RECT dirty = dirty_;
     dirty_ = RECT{0, 0, 0, 0};
     return dirty;
+}
+
+void VirtualScreen::ForgetPresented(const RECT& rect) {
+    unpresented_ = RectUnion(unpresented_, RectIntersect(rect, Bounds()));
+}
+
+ScreenChanges VirtualScreen::TakeChanges() {
+    if (Palettised() && std::memcmp(colors_.Entries().data(), presentedColors_.data(), sizeof presentedColors_) != 0) {
+        presentedColors_ = colors_.Entries();
+        unpresented_ = Bounds();
+    }
+    const RECT dirty = TakeDirty();
+    const RECT unpresented = unpresented_;
+    unpresented_ = RECT{0, 0, 0, 0};
+    const RECT rows = RectUnion(dirty, unpresented);
+    ScreenChanges changes;
+    const PixelView now = View(), before = presented_.View(nullptr);
+    const int bytes = BytesPerPixel(now.format);
+    for (int y = rows.top; y < rows.bottom; ++y) {
+        int left = INT_MAX, right = INT_MIN;
+        if (y >= dirty.top && y < dirty.bottom) {
+            const ptrdiff_t offset = static_cast<ptrdiff_t>(dirty.left) * bytes;
+            const uint8_t* from = now.Row(y) + offset;
+            uint8_t* to = before.Row(y) + offset;
+            const int n = (dirty.right - dirty.left) * bytes;
+            const int first = FirstDifference(from, to, n) / bytes * bytes;
+            if (first < n) {
+                const int last = (LastDifference(from, to, n) + bytes - 1) / bytes * bytes;
+                std::memcpy(to + first, from + first, static_cast<size_t>(last - first));
+                left = dirty.left + first / bytes;
+                right = dirty.left + last / bytes;
+            }
+        }
+        if (y >= unpresented.top && y < unpresented.bottom) {
+            left = std::min(left, static_cast<int>(unpresented.left));
+            right = std::max(right, static_cast<int>(unpresented.right));
+        }
+        if (left < right) changes.Add(y, left, right);
+    }
+    return changes;
 }
 
 }  // namespace plat

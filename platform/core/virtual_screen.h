@@ -1,9 +1,23 @@
 // The desktop: one block of pixels holding every top-level window, as the
 // host display would show it. Window device contexts and DirectDraw's primary
-// surface both draw here; the host backend presents the changed part.
+// surface both draw here; the host backend presents what changed.
+//
+// WHAT CHANGED, in one place. Two steps keep work off frames that change
+// little, and nothing else skips anything:
+// - Writing: DirectDraw does not copy pixels that would come out the same
+//   (core/write_history.h), so a frame redrawn alike writes little here.
+// - Presenting: every write marks its rectangle dirty (MarkDirty). Before
+//   the program waits, TakeChanges compares the dirty rows with a copy of
+//   what was last presented and gives, row by row, the span from the first
+//   to the last pixel that differs. Each backend's presenter (SDL's, the
+//   page's) shows exactly those spans of its window and compares nothing
+//   itself; the headless host shows nothing.
+// A stale picture is so either a write that did not mark its rectangle, or
+// a presenter that did not show a span it was given.
 #pragma once
 
 #include "core/pixels.h"
+#include "core/screen_changes.h"
 
 namespace plat {
 
@@ -30,9 +44,17 @@ public:
     ColorTable& Colors() { return colors_; }
     void ResetColors();
 
-    // Drawing code reports what it changed; the backend presents it later.
+    // Drawing code reports what it wrote.
     void MarkDirty(const RECT& rect);
+    // What was written since the last call, without comparing: for tests of
+    // what the drawing code reports.
     RECT TakeDirty();
+    // What differs from the last presented picture, which it then becomes.
+    // After a change of palette every pixel differs.
+    ScreenChanges TakeChanges();
+    // The host shows nothing there yet (a window it has just made): the next
+    // changes hold all of `rect`.
+    void ForgetPresented(const RECT& rect);
 
 private:
     VirtualScreen();
@@ -41,6 +63,11 @@ private:
     int initialWidth_ = 1920, initialHeight_ = 1080, initialBits_ = 32;
     ColorTable colors_;
     RECT dirty_{0, 0, 0, 0};
+    // The last presented picture. Outside dirty_ it equals the screen, so
+    // only dirty rows are compared; both start black.
+    PixelStorage presented_;
+    std::array<PALETTEENTRY, 256> presentedColors_{};
+    RECT unpresented_{0, 0, 0, 0};
 };
 
 }  // namespace plat

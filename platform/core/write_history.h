@@ -1,5 +1,6 @@
 // What was written to a block of pixels since it was last copied to another,
 // as the list of writes, so that a copy that would change nothing is not made.
+// How this and the presenters' changes fit together: core/virtual_screen.h.
 //
 // A game redraws its frame every tick (clear the field, draw the sprites,
 // copy the result to the screen) though often nothing moved. A list of

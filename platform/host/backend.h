@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/pixels.h"
+#include "core/screen_changes.h"
 
 #include <cstdint>
 #include <string>
@@ -66,9 +67,13 @@ public:
     // A top-level window became visible or changed; it went away.
     virtual void ShowTopLevel(const TopLevelWindow& window) = 0;
     virtual void HideTopLevel(uintptr_t id) = 0;
-    // Shows `rect` of the virtual screen, the part of a top-level window that changed.
+    // Shows what changed of a top-level window at `windowRect` on the
+    // virtual screen: `changes` is in the window's own coordinates, never
+    // empty, and all there is to show (core/virtual_screen.h). A window
+    // just shown has all of itself in it; one whose rectangle is not where
+    // the presenter last drew it, the presenter draws whole.
     virtual void Present(uintptr_t id, const PixelView& screen, const RECT& windowRect,
-                         const RECT& changed) = 0;
+                         const ScreenChanges& changes) = 0;
 
     // Shows a message box and waits until the user closes it.
     virtual void ShowMessageBox(const char* caption, const char* text) = 0;

@@ -19,19 +19,18 @@ namespace {
 // Hands everything the host has for us by now to the queue, without waiting.
 void PumpHost() { HostInput::Get().Pump(); }
 
-// Before the program waits, the host shows what was drawn since last time.
+// Before the program waits, the host shows what changed since last time
+// (core/virtual_screen.h), each window its part.
 void PresentChanges() {
     VirtualScreen& screen = VirtualScreen::Get();
-    const RECT dirty = screen.TakeDirty();
-    if (RectEmpty(dirty)) return;
+    const ScreenChanges changes = screen.TakeChanges();
+    if (changes.Empty()) return;
     const WindowTable& table = WindowTable::Get();
     for (HWND hwnd : std::vector<HWND>(table.TopLevel())) {
         RECT rect{};
         if (!table.VisibleChain(hwnd) || !WindowScreenRect(hwnd, &rect)) continue;
-        const RECT changed = RectIntersect(dirty, rect);
-        if (!RectEmpty(changed)) {
-            host::Host().Present(reinterpret_cast<uintptr_t>(hwnd), screen.View(), rect, changed);
-        }
+        const ScreenChanges part = changes.Within(rect, -rect.left, -rect.top);
+        if (!part.Empty()) host::Host().Present(reinterpret_cast<uintptr_t>(hwnd), screen.View(), rect, part);
     }
 }
 

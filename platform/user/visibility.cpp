@@ -2,6 +2,7 @@
 #include "user/visibility.h"
 
 #include "core/api_call.h"
+#include "core/virtual_screen.h"
 #include "host/backend.h"
 #include "user/focus.h"
 #include "user/icons.h"
@@ -24,6 +25,8 @@ void ShowOnHost(HWND hwnd) {
         IconPixels(icon, &shown.icon, &shown.iconSize);
     }
     host::Host().ShowTopLevel(shown);
+    // A new host window shows nothing yet: its next present is the whole window.
+    VirtualScreen::Get().ForgetPresented(shown.rect);
 }
 
 bool Activates(int command) {

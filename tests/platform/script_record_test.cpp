@@ -144,7 +144,7 @@ public:
     }
     void ShowTopLevel(const plat::host::TopLevelWindow&) override {}
     void HideTopLevel(uintptr_t) override {}
-    void Present(uintptr_t, const plat::PixelView&, const RECT&, const RECT&) override {}
+    void Present(uintptr_t, const plat::PixelView&, const RECT&, const plat::ScreenChanges&) override {}
     void ShowMessageBox(const char*, const char*) override {}
 
 private:

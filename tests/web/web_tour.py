@@ -11,9 +11,9 @@ package: the title, and Enter leading to the frame alone, as on the desktop.
 Then the devices: a phone's touch screen upright and sideways (the picture
 whole at its fitted scale, on the screen as in the canvas; the tour played on
 the on-screen controls, two fingers at once), a game controller fed through
-the page's test hook, full screen by the page's button, and offline: the
-page again from its service worker with the server gone, then a changed
-build taken up on the next visit.
+the page's test hook, full screen by the page's button and by F11 and
+Alt+Enter, and offline: the page again from its service worker with the
+server gone, then a changed build taken up on the next visit.
 
 Prints the differing pixels per point and the figures (first title picture,
 play-screen work per tick, beside the native release build's when given,
@@ -223,7 +223,10 @@ def full_tour(tour, figures):
         if not tour.at_rest(point, key is not None):
             return
         if point == "title-0":
-            presents = tour.driver.execute_script("return Module.corvanelPage.presents;")
+            presents, started = tour.driver.execute_script(
+                "return [Module.corvanelPage.presents, "
+                "performance.getEntriesByName('corvanel-main').map((mark) => mark.startTime)];")
+            figures["program started (ms from navigation)"] = started[0] if started else "?"
             figures["first title picture (ms from navigation)"] = presents[-1]
             tour.failure = fit_fault(tour) or ""
             if tour.failure:
@@ -702,7 +705,8 @@ def gamepad_tour(tour, figures):
 
 
 def full_screen_tour(tour, figures):
-    """The page's full-screen button: the page fills the screen, the picture whole at its fit."""
+    """The page's full-screen button, then F11 and Alt+Enter: the page fills the screen, the
+    picture whole at its fit; the keys leave it and come back."""
     driver = tour.driver
     if not tour.at_rest("title-0", False):
         return
@@ -722,7 +726,34 @@ def full_screen_tour(tour, figures):
     if not fits_and_shows(tour, "title-0", tour.references):
         return
     tour.key(Keys.ARROW_DOWN)
-    tour.at_rest("title-1", True)
+    if not tour.at_rest("title-1", True):
+        return
+
+    def full_screen_after(keys, wanted):
+        actions = ActionChains(driver)
+        for key in keys:
+            actions.key_down(key)
+        for key in reversed(keys):
+            actions.key_up(key)
+        actions.perform()
+        deadline = time.monotonic() + PICTURE_TIMEOUT
+        while time.monotonic() < deadline:
+            if driver.execute_script("return !!document.fullscreenElement;") == wanted:
+                return True
+            time.sleep(POLL_EVERY)
+        return False
+
+    if not full_screen_after([Keys.F11], False):
+        tour.failure = "F11 did not leave full screen"
+        return
+    if not full_screen_after([Keys.ALT, Keys.ENTER], True):
+        tour.failure = "Alt+Enter did not switch to full screen"
+        return
+    time.sleep(0.3)
+    if not fits_and_shows(tour, "title-1", tour.references):
+        return
+    if not full_screen_after([Keys.F11], False):
+        tour.failure = "F11 did not leave full screen the second time"
 
 
 def offline_tour(tour, figures):

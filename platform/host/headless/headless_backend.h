@@ -22,7 +22,7 @@ public:
     bool WaitEvent(uint64_t deadlineMs, HostEvent* event) override;
     void ShowTopLevel(const TopLevelWindow&) override {}
     void HideTopLevel(uintptr_t) override {}
-    void Present(uintptr_t, const PixelView&, const RECT&, const RECT&) override { ++presents_; }
+    void Present(uintptr_t, const PixelView&, const RECT&, const ScreenChanges&) override { ++presents_; }
     // The text is on stderr already; there is nobody to click OK.
     void ShowMessageBox(const char*, const char*) override {}
 

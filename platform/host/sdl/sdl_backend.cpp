@@ -115,8 +115,8 @@ public:
 
     void HideTopLevel(uintptr_t id) override { windows_->Hide(id); }
 
-    void Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
-        windows_->Present(id, screen, windowRect, changed);
+    void Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) override {
+        windows_->Present(id, screen, windowRect, changes);
     }
 
     void ShowMessageBox(const char* caption, const char* text) override {

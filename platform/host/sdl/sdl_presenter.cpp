@@ -10,11 +10,17 @@
 namespace plat::host {
 namespace {
 
-// The part of `changed` inside the window and on the screen, in window
-// coordinates; empty if none.
-RECT WindowPart(const PixelView& screen, const RECT& windowRect, const RECT& changed) {
-    RECT part = RectIntersect(RectIntersect(changed, windowRect), screen.Bounds());
-    return RectOffset(part, -windowRect.left, -windowRect.top);
+// Every row of the window that lies on the screen, whole: what a picture
+// taken anew (the window moved or changed size) takes.
+std::vector<RowSpan> WholeWindow(const PixelView& screen, const RECT& windowRect) {
+    const RECT part = RectOffset(RectIntersect(windowRect, screen.Bounds()), -windowRect.left, -windowRect.top);
+    std::vector<RowSpan> rows;
+    for (int y = part.top; y < part.bottom; ++y) rows.push_back(RowSpan{y, part.left, part.right});
+    return rows;
+}
+
+bool EqualRects(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // Screen pixel as XRGB.
@@ -26,27 +32,25 @@ uint32_t XrgbAt(const PixelView& screen, int x, int y) {
 // The window's picture, unscaled, as XRGB: what a full redraw draws from.
 class Picture {
 public:
-    // Copies `part` (window coordinates) from the screen; true when the
-    // picture changed size (and so holds only `part` now).
-    bool Take(const PixelView& screen, const RECT& windowRect, const RECT& part) {
+    // Copies `rows` (window coordinates) from the screen, after making the
+    // picture the window's size.
+    void Take(const PixelView& screen, const RECT& windowRect, const std::vector<RowSpan>& rows) {
         const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
-        const bool resized = width != width_ || height != height_;
-        if (resized) {
+        if (width != width_ || height != height_) {
             width_ = width;
             height_ = height;
             pixels_.assign(static_cast<size_t>(width) * height, 0);
         }
-        for (int y = part.top; y < part.bottom; ++y) {
-            const int sy = windowRect.top + y, sx = windowRect.left + part.left;
-            uint32_t* row = Row(y) + part.left;
+        for (const RowSpan& span : rows) {
+            const int sy = windowRect.top + span.y, sx = windowRect.left + span.left;
+            uint32_t* row = Row(span.y) + span.left;
             if (screen.format == PixelFormat::Xrgb8888) {
                 const uint32_t* src = reinterpret_cast<const uint32_t*>(screen.Row(sy)) + sx;
-                std::copy(src, src + (part.right - part.left), row);
+                std::copy(src, src + (span.right - span.left), row);
             } else {
-                for (int x = 0; x < part.right - part.left; ++x) row[x] = XrgbAt(screen, sx + x, sy);
+                for (int x = 0; x < span.right - span.left; ++x) row[x] = XrgbAt(screen, sx + x, sy);
             }
         }
-        return resized;
     }
 
     int Width() const { return width_; }
@@ -129,19 +133,18 @@ class SurfacePresenter : public SdlPresenter {
 public:
     explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
 
-    bool Present(const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
-        const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
-        if (width != width_ || height != height_) {
-            width_ = width;
-            height_ = height;
+    bool Present(const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) override {
+        if (!EqualRects(windowRect, windowRect_)) {
+            windowRect_ = windowRect;
+            width_ = windowRect.right - windowRect.left;
+            height_ = windowRect.bottom - windowRect.top;
             whole_ = true;
             direct_ = false;
         }
         saved_.clear();  // the screen is the picture now
-        RECT part = WindowPart(screen, windowRect, changed);
-        if (PutShared(screen, windowRect, part)) return true;
-        if (RectEmpty(part) && !whole_) return true;
-        return Draw(part, [&](int y) { return ScreenRow(screen, windowRect, y, &converted_); });
+        if (PutShared(screen, windowRect, changes.Bounds())) return true;
+        if (changes.Empty() && !whole_) return true;
+        return Draw(changes.Rows(), [&](int y) { return ScreenRow(screen, windowRect, y, &converted_); });
     }
 
     void Refresh() override {
@@ -168,7 +171,8 @@ public:
             SDL_UpdateWindowSurface(window_);
             return;
         }
-        Draw(RECT{}, [&](int y) { return saved_.data() + static_cast<size_t>(y) * width_; });
+        whole_ = true;
+        Draw({}, [&](int y) { return saved_.data() + static_cast<size_t>(y) * width_; });
     }
 
     void WindowChanging() override {
@@ -205,10 +209,6 @@ private:
         return true;
     }
 
-    static bool EqualRects(const RECT& a, const RECT& b) {
-        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-    }
-
     // Takes the picture back from where the current layout put it.
     void Save() {
         saved_.clear();
@@ -242,11 +242,11 @@ private:
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
 
-    // Draws `part` (picture coordinates) scaled into the window's surface, or
+    // Draws `rows` (picture coordinates) scaled into the window's surface, or
     // the whole picture on black when the surface is new or a redraw is due.
     // `source(y)` gives row y of the picture as XRGB.
     template <typename Source>
-    bool Draw(RECT part, const Source& source) {
+    bool Draw(const std::vector<RowSpan>& rows, const Source& source) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return false;
         if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
@@ -261,88 +261,62 @@ private:
         whole_ = false;
         if (whole) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            part = RECT{0, 0, width_, height_};
+            std::vector<RowSpan> all;
+            for (int y = 0; y < height_; ++y) all.push_back(RowSpan{y, 0, width_});
+            RECT drawn{};
+            return Scale(surface, at, all, source, &drawn) && SDL_UpdateWindowSurface(window_) == 0;
         }
-        RECT target{at.x + part.left * at.scale, at.y + part.top * at.scale, at.x + part.right * at.scale,
-                    at.y + part.bottom * at.scale};
-        target = RectIntersect(target, RECT{0, 0, surface->w, surface->h});
         RECT drawn{};
-        if (!RectEmpty(target) && !Scale(surface, at, target, source, !whole, &drawn)) return false;
-        if (whole) return SDL_UpdateWindowSurface(window_) == 0;
+        if (!Scale(surface, at, rows, source, &drawn)) return false;
         if (RectEmpty(drawn)) return true;
         SDL_Rect area{drawn.left, drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top};
         return SDL_UpdateWindowSurfaceRects(window_, &area, 1) == 0;
     }
 
-    // Fills `target` (surface coordinates) from the picture placed at `at`.
-    // Straight into the surface when it is XRGB, as X servers' usually is;
-    // through SDL's converter a row at a time otherwise. With `keep`, the
-    // surface holds the last frame: scaled up, each row is written only
-    // from its first to its last changed pixel, found by reading one surface
-    // pixel per picture pixel (a frame redrawn whole by the game often
-    // changes only where something moved). `drawn` gets what was written.
+    // Fills each span of `rows` from the picture placed at `at`, scaled, into
+    // the surface (cut to it). Straight into the surface when it is XRGB, as
+    // X servers' usually is; through SDL's converter a row at a time
+    // otherwise. `drawn` gets what was written.
     template <typename Source>
-    bool Scale(SDL_Surface* surface, const Placement& at, const RECT& target, const Source& source, bool keep,
+    bool Scale(SDL_Surface* surface, const Placement& at, const std::vector<RowSpan>& rows, const Source& source,
                RECT* drawn) {
         const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                             surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-        const bool compare = keep && direct && at.scale > 1;
-        if (!direct) row_.resize(static_cast<size_t>(target.right - target.left));
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         uint8_t* base = static_cast<uint8_t*>(surface->pixels);
         const int bytes = surface->format->BytesPerPixel;
-        int lastSource = -1;
-        uint8_t* lastRow = nullptr;
-        int left = target.left, right = target.right;  // of the last source row's span
+        const RECT bounds{0, 0, surface->w, surface->h};
         *drawn = RECT{};
         bool ok = true;
-        for (int y = target.top; y < target.bottom && ok; ++y) {
-            uint8_t* out = base + static_cast<ptrdiff_t>(y) * surface->pitch;
-            const int sy = (y - at.y) / at.scale;
-            if (sy != lastSource) {
-                const uint32_t* from = source(sy);
-                left = target.left;
-                right = target.right;
-                if (compare) ChangedSpan(from, reinterpret_cast<const uint32_t*>(out), at, &left, &right);
-                if (left < right) {
-                    uint32_t* row = direct ? reinterpret_cast<uint32_t*>(out) + left : row_.data();
-                    ScaleRow(from, left - at.x, right - left, at.scale, row);
-                    if (!direct) {
-                        ok = SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_RGB888, row, (right - left) * 4,
-                                               surface->format->format, out + left * bytes, surface->pitch) == 0;
-                    }
-                }
-                lastSource = sy;
-                lastRow = out;
-            } else if (left < right) {
-                std::memcpy(out + left * bytes, lastRow + left * bytes, static_cast<size_t>(right - left) * bytes);
+        for (const RowSpan& span : rows) {
+            const RECT target = RectIntersect(RECT{at.x + span.left * at.scale, at.y + span.y * at.scale,
+                                                   at.x + span.right * at.scale, at.y + (span.y + 1) * at.scale},
+                                              bounds);
+            if (RectEmpty(target)) continue;
+            const int width = target.right - target.left;
+            uint8_t* first = base + static_cast<ptrdiff_t>(target.top) * surface->pitch;
+            if (!direct) row_.resize(static_cast<size_t>(width));
+            uint32_t* row = direct ? reinterpret_cast<uint32_t*>(first) + target.left : row_.data();
+            ScaleRow(source(span.y), target.left - at.x, width, at.scale, row);
+            if (!direct && SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, row, width * 4,
+                                             surface->format->format, first + target.left * bytes,
+                                             surface->pitch) != 0) {
+                ok = false;
+                break;
             }
-            if (left < right) *drawn = RectUnion(*drawn, RECT{left, y, right, y + 1});
+            // The other surface rows of this picture row are copies of the first.
+            for (int y = target.top + 1; y < target.bottom; ++y) {
+                std::memcpy(base + static_cast<ptrdiff_t>(y) * surface->pitch + target.left * bytes,
+                            first + target.left * bytes, static_cast<size_t>(width) * bytes);
+            }
+            *drawn = RectUnion(*drawn, target);
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         return ok;
     }
 
-    // Narrows [*left, *right) (surface columns) to the pixels of picture row
-    // `from` that differ from what `shown` (the surface's row) holds; empty
-    // when none do.
-    static void ChangedSpan(const uint32_t* from, const uint32_t* shown, const Placement& at, int* left, int* right) {
-        const int first = (*left - at.x) / at.scale, last = (*right - 1 - at.x) / at.scale;
-        // One surface pixel of each picture pixel, inside the span.
-        auto shownAt = [&](int x) { return shown[std::clamp(at.x + x * at.scale, *left, *right - 1)]; };
-        int a = first;
-        while (a <= last && shownAt(a) == from[a]) ++a;
-        if (a > last) {
-            *right = *left;
-            return;
-        }
-        int b = last;
-        while (shownAt(b) == from[b]) --b;
-        *left = std::max(*left, at.x + a * at.scale);
-        *right = std::min(*right, at.x + (b + 1) * at.scale);
-    }
-
     SDL_Window* window_;
+    RECT windowRect_{};  // where the picture lies on the screen
     int width_ = 0, height_ = 0;  // of the picture
     SDL_Surface* surface_ = nullptr;
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
@@ -365,11 +339,12 @@ public:
         if (renderer_) SDL_DestroyRenderer(renderer_);
     }
 
-    bool Present(const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
+    bool Present(const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) override {
         if (!renderer_) return false;
-        const RECT part = WindowPart(screen, windowRect, changed);
-        if (RectEmpty(part) && !picture_.Empty()) return true;
-        picture_.Take(screen, windowRect, part);
+        const bool whole = !EqualRects(windowRect, windowRect_);
+        if (!whole && changes.Empty()) return true;
+        windowRect_ = windowRect;
+        picture_.Take(screen, windowRect, whole ? WholeWindow(screen, windowRect) : changes.Rows());
         if (!texture_ || picture_.Width() != textureWidth_ || picture_.Height() != textureHeight_) {
             if (texture_) SDL_DestroyTexture(texture_);
             textureWidth_ = picture_.Width();
@@ -378,7 +353,8 @@ public:
                                          textureWidth_, textureHeight_);
             if (!texture_) return false;
             SDL_UpdateTexture(texture_, nullptr, picture_.Data(), textureWidth_ * 4);
-        } else if (!RectEmpty(part)) {
+        } else {
+            const RECT part = whole ? RECT{0, 0, textureWidth_, textureHeight_} : changes.Bounds();
             SDL_Rect area{part.left, part.top, part.right - part.left, part.bottom - part.top};
             SDL_UpdateTexture(texture_, &area, picture_.Row(part.top) + part.left, textureWidth_ * 4);
         }
@@ -401,6 +377,7 @@ public:
     void WindowChanging() override {}
 
 private:
+    RECT windowRect_{};  // where the picture lies on the screen
     Picture picture_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/pixels.h"
+#include "core/screen_changes.h"
 
 #include <SDL.h>
 
@@ -26,8 +27,10 @@ namespace plat::host {
 class SdlPresenter {
 public:
     virtual ~SdlPresenter() = default;
-    // Shows `changed` (screen coordinates) of the window at `windowRect`.
-    virtual bool Present(const PixelView& screen, const RECT& windowRect, const RECT& changed) = 0;
+    // Shows `changes` (window coordinates) of the window at `windowRect`:
+    // what differs from the last present, found once for every backend
+    // (core/virtual_screen.h); the presenter compares nothing itself.
+    virtual bool Present(const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) = 0;
     // Shows the last frame again, whole: after the host lost the window's
     // contents, or after the window changed size.
     virtual void Refresh() = 0;

@@ -102,10 +102,10 @@ void SdlWindows::Hide(uintptr_t id) {
     windows_.erase(found);
 }
 
-void SdlWindows::Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const RECT& changed) {
+void SdlWindows::Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) {
     auto found = windows_.find(id);
     if (found == windows_.end()) return;
-    found->second.presenter->Present(screen, windowRect, changed);
+    found->second.presenter->Present(screen, windowRect, changes);
 }
 
 void SdlWindows::Refresh(uint32_t windowId) {

@@ -46,7 +46,7 @@ public:
 
     void Show(const TopLevelWindow& top);
     void Hide(uintptr_t id);
-    void Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const RECT& changed);
+    void Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes);
     // Shows SDL's window `windowId` again whole: it lost its contents or changed size.
     void Refresh(uint32_t windowId);
     // Between the window and full screen, for every window.

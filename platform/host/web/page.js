@@ -317,6 +317,7 @@ Module.preRun = [].concat(Module.preRun || [], () => {
 });
 
 Module.onRuntimeInitialized = () => {
+  performance.mark('corvanel-main');
   const name = 'corvanel';
   const bytes = name.length + 1;
   const argv = _malloc(8 + bytes);

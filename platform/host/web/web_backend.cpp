@@ -1,6 +1,8 @@
 // The browser backend; the page's half of it is page.js.
 #include "host/web/web_backend.h"
 
+#include "core/region.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -25,7 +27,7 @@ EM_JS(void, corvanel_page_show, (const char* title, int width, int height), {
     Module.corvanelPage.show(UTF8ToString(title), width, height);
 });
 // Rows [top, top + rows) of the window, `width` pixels wide each; of them the
-// columns [left, left + columns) changed. No rows: a frame that changed nothing.
+// columns [left, left + columns) changed.
 EM_JS(void, corvanel_page_present, (int top, int width, int rows, int left, int columns, const uint32_t* rgba), {
     Module.corvanelPage.present(top, width, rows, left, columns, HEAPU8.subarray(rgba, rgba + width * rows * 4));
 });
@@ -74,48 +76,43 @@ public:
     // The page keeps the last picture: the program is about to end.
     void HideTopLevel(uintptr_t) override {}
 
-    // The canvas keeps the window's last picture (shown_, and the screen's
-    // own pixels behind it in shownScreen_); only the rows that differ go
-    // across, so a frame drawn again unchanged costs the page nothing.
-    void Present(uintptr_t, const PixelView& screen, const RECT& windowRect, const RECT& changed) override {
-        const int windowWidth = windowRect.right - windowRect.left;
-        const int windowHeight = windowRect.bottom - windowRect.top;
-        if (windowWidth != shownWidth_ || windowHeight != shownHeight_) {
-            shownWidth_ = windowWidth;
-            shownHeight_ = windowHeight;
-            shown_.assign(static_cast<size_t>(windowWidth) * windowHeight, 0);
-            shownScreen_.assign(shown_.size(), kNeverOnScreen);
+    // The canvas keeps the window's last picture, and shown_ a copy of it in
+    // the canvas's byte order: the changed spans are converted into the copy,
+    // and the rows from the first to the last changed one go across. What
+    // changed is found before, once for every backend (core/virtual_screen.h).
+    void Present(uintptr_t, const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) override {
+        const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
+        const bool whole = !EqualRect(windowRect, shownRect_);
+        if (whole) {
+            shownRect_ = windowRect;
+            shown_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
         }
-        const int left = changed.left - windowRect.left;
-        const int width = changed.right - changed.left;
-        int first = -1, last = -1;
-        for (int y = changed.top; y < changed.bottom; ++y) {
-            const size_t at = static_cast<size_t>(y - windowRect.top) * windowWidth + left;
+        const RECT onScreen = RectOffset(RectIntersect(windowRect, screen.Bounds()), -windowRect.left, -windowRect.top);
+        auto convert = [&](int y, int left, int right) {
+            uint32_t* out = shown_.data() + static_cast<size_t>(y) * width;
+            const int sy = windowRect.top + y;
             if (screen.format == PixelFormat::Xrgb8888) {
-                // The screen's pixels first: one comparison, no conversion, for a row drawn again alike.
-                const uint32_t* row = reinterpret_cast<const uint32_t*>(screen.Row(y)) + changed.left;
-                if (std::equal(row, row + width, shownScreen_.begin() + at)) continue;
-                std::copy(row, row + width, shownScreen_.begin() + at);
-                for (int x = 0; x < width; ++x) {
+                const uint32_t* row = reinterpret_cast<const uint32_t*>(screen.Row(sy)) + windowRect.left;
+                for (int x = left; x < right; ++x) {
                     const uint32_t p = row[x];  // 0x00RRGGBB to the canvas's bytes R, G, B, A
-                    shown_[at + x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+                    out[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
                 }
             } else {
-                // Palette indices: the same index may have a new colour, so compare colours.
-                std::fill_n(shownScreen_.begin() + at, width, kNeverOnScreen);
-                row_.resize(static_cast<size_t>(width));
-                for (int x = 0; x < width; ++x) {
-                    row_[x] = 0xFF000000u | DecodePixel(screen, ReadPixel(screen, changed.left + x, y));
+                for (int x = left; x < right; ++x) {
+                    out[x] = 0xFF000000u | DecodePixel(screen, ReadPixel(screen, windowRect.left + x, sy));
                 }
-                if (std::equal(row_.begin(), row_.end(), shown_.begin() + at)) continue;
-                std::copy(row_.begin(), row_.end(), shown_.begin() + at);
             }
-            if (first < 0) first = y - windowRect.top;
-            last = y - windowRect.top;
+        };
+        RECT sent = changes.Bounds();
+        if (whole) {
+            for (int y = onScreen.top; y < onScreen.bottom; ++y) convert(y, onScreen.left, onScreen.right);
+            sent = RECT{0, 0, width, height};
+        } else {
+            for (const RowSpan& span : changes.Rows()) convert(span.y, span.left, span.right);
         }
-        const int rows = first < 0 ? 0 : last - first + 1;
-        corvanel_page_present(first < 0 ? 0 : first, windowWidth, rows, left, width,
-                              shown_.data() + static_cast<size_t>(first < 0 ? 0 : first) * windowWidth);
+        if (RectEmpty(sent)) return;
+        corvanel_page_present(sent.top, width, sent.bottom - sent.top, sent.left, sent.right - sent.left,
+                              shown_.data() + static_cast<size_t>(sent.top) * width);
     }
 
     void ShowMessageBox(const char* caption, const char* text) override {
@@ -123,13 +120,14 @@ public:
     }
 
 private:
-    // No screen pixel has its top byte set: a row marked so always differs.
-    static constexpr uint32_t kNeverOnScreen = 0xFFFFFFFFu;
+    static bool EqualRect(const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
 
     double start_;
     double awake_;  // when the last wait ended: the time since is the program's work
-    std::vector<uint32_t> shown_, shownScreen_, row_;
-    int shownWidth_ = 0, shownHeight_ = 0;
+    std::vector<uint32_t> shown_;
+    RECT shownRect_{};
 };
 
 }  // namespace

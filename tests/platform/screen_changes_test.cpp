@@ -1,0 +1,101 @@
+// What the virtual screen gives its presenters: the pixels that differ from
+// the last presented picture, row by row, whatever the drawing code marked.
+#include "core/virtual_screen.h"
+
+#include <corvanel/platform_test.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using plat::RowSpan;
+using plat::ScreenChanges;
+using plat::VirtualScreen;
+
+constexpr uint32_t kRed = 0xFF0000;
+
+std::string Spans(const ScreenChanges& changes) {
+    std::string text;
+    for (const RowSpan& row : changes.Rows()) {
+        text += std::to_string(row.y) + ":" + std::to_string(row.left) + "-" + std::to_string(row.right) + " ";
+    }
+    return text;
+}
+
+class ScreenChangesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::testing::ResetPlatform();
+        ASSERT_TRUE(plat::testing::SetScreenMode(64, 8, 32));
+        ASSERT_EQ(screen().TakeChanges().Rows().size(), 8u) << "a new mode is presented whole";
+    }
+    static VirtualScreen& screen() { return VirtualScreen::Get(); }
+    static void Fill(const RECT& rect, uint32_t pixel, const RECT& marked) {
+        plat::FillPixels(screen().View(), rect, pixel);
+        screen().MarkDirty(marked);
+    }
+};
+
+// Each case draws on a presented black screen, marks a rectangle, and gets
+// back only the pixels that differ.
+TEST_F(ScreenChangesTest, SpansHoldOnlyThePixelsThatDiffer) {
+    struct Case {
+        const char* what;
+        RECT filled;
+        uint32_t pixel;
+        RECT marked;
+        const char* spans;
+    } cases[] = {
+        {"a block", {10, 2, 20, 4}, kRed, {10, 2, 20, 4}, "2:10-20 3:10-20 "},
+        {"marked wider than drawn", {30, 5, 31, 6}, kRed, {0, 0, 64, 8}, "5:30-31 "},
+        {"drawn again alike", {0, 0, 64, 8}, 0, {0, 0, 64, 8}, ""},
+        {"the last pixel of a row", {63, 7, 64, 8}, kRed, {0, 7, 64, 8}, "7:63-64 "},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Fill(c.filled, c.pixel, c.marked);
+        EXPECT_EQ(Spans(screen().TakeChanges()), c.spans) << c.what;
+        EXPECT_TRUE(screen().TakeChanges().Empty()) << c.what << ": presented once";
+    }
+}
+
+TEST_F(ScreenChangesTest, ARowChangedAtBothEndsIsOneSpan) {
+    Fill(RECT{3, 1, 4, 2}, kRed, RECT{0, 1, 64, 2});
+    Fill(RECT{40, 1, 41, 2}, kRed, RECT{0, 1, 64, 2});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "1:3-41 ");
+    // Back to black: the same span differs from what was presented.
+    Fill(RECT{0, 1, 64, 2}, 0, RECT{0, 1, 64, 2});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "1:3-41 ");
+}
+
+TEST_F(ScreenChangesTest, AWindowShownAnewIsPresentedWhole) {
+    screen().ForgetPresented(RECT{8, 6, 16, 20});
+    Fill(RECT{20, 6, 21, 7}, kRed, RECT{20, 6, 21, 7});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "6:8-21 7:8-16 ") << "cut to the screen, with what was drawn";
+}
+
+TEST_F(ScreenChangesTest, ANewPaletteChangesEveryPixel) {
+    ASSERT_TRUE(plat::testing::SetScreenMode(16, 4, 8));
+    screen().TakeChanges();
+    PALETTEENTRY entries[256] = {};
+    entries[0] = PALETTEENTRY{0, 0, 80, 0};
+    screen().Colors().Assign(256, entries);
+    EXPECT_EQ(Spans(screen().TakeChanges()), "0:0-16 1:0-16 2:0-16 3:0-16 ");
+    EXPECT_TRUE(screen().TakeChanges().Empty());
+}
+
+TEST(ScreenChanges, AWindowsPartIsCutAndInItsOwnCoordinates) {
+    ScreenChanges changes;
+    changes.Add(1, 0, 50);
+    changes.Add(4, 5, 12);
+    changes.Add(9, 30, 40);
+    const ScreenChanges part = changes.Within(RECT{10, 2, 35, 10}, -10, -2);
+    EXPECT_EQ(Spans(part), "2:0-2 7:20-25 ");
+    EXPECT_EQ(part.Bounds().top, 2);
+    EXPECT_EQ(part.Bounds().bottom, 8);
+    EXPECT_TRUE(changes.Within(RECT{60, 0, 70, 10}).Empty());
+}
+
+}  // namespace
