@@ -2,6 +2,7 @@
 // headless backend, as an ordinary user): its window must be mapped, show
 // exactly the headless build's title, take typed keys, and end the game
 // cleanly when the compositor closes it.
+#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/headless_pictures.h"
@@ -83,8 +84,8 @@ TEST_F(WaylandWindow, MapsShowsTheTitleTakesKeysAndCloses) {
     // game's own exit for leaks.
     environment["ASAN_OPTIONS"] = "detect_leaks=0";
     const std::string log = session_.Home() + "/game-stderr.txt";
-    ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", CORVANEL_EXE, log}),
-                            CORVANEL_RUN_DIR, environment, &error))
+    ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", build_paths::kExe, log}),
+                            build_paths::kRunDir, environment, &error))
         << error;
 
     // Generous: on a loaded machine the start-up and each look (swaymsg, grim) are slow.
