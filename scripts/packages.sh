@@ -1,12 +1,13 @@
 # The Debian packages each command needs; sourced by the scripts beside it.
 # ccache: the builds share their compiles (scripts/compile-cache.sh), and putting
-# each mutated file back costs the mutation check no second compile.
+# each mutated file back costs the mutation check no second compile; lld links
+# the mutation check's builds.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config ccache libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core)
 # The real-window tests run under Xvfb, with openbox and with no window manager.
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev sway wtype grim)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)
 RELIABILITY_PACKAGES=(clang-14 libclang-rt-14-dev valgrind)
-MUTATION_PACKAGES=(python3 ccache)
+MUTATION_PACKAGES=(python3 ccache lld)
 # The page: Emscripten, and Chromium driven over WebDriver for its check
 # (Debian's python3, not another one on the PATH, runs the harness).
 WEB_PACKAGES=(emscripten python3 chromium chromium-driver python3-selenium python3-pil)

@@ -38,7 +38,49 @@ list_stage_times() {
   fi
   printf '%5d s  in all\n' "$SECONDS"
 }
-trap list_stage_times EXIT
+
+# A build started in the background at the lowest priority, so that it takes
+# only the processor time the stages in front leave idle (the Wine, browser
+# and package checks wait on other programs much of the time); their times
+# stay their own. Its output goes to a log, shown when it fails; its stage
+# then waits for it and lists how long it ran and how long it was waited for.
+background_name=""
+background_pid=""
+background_log=""
+background_started=0
+start_in_background() {
+  background_name="$1"
+  background_log="build/logs/$2.log"
+  mkdir -p build/logs
+  echo
+  echo "=== $background_name: started in the background, log in $background_log ==="
+  background_started=$SECONDS
+  # A process group of its own, so that a failing run can stop all of it.
+  setsid nice -n 19 bash -c "set -euo pipefail; $(declare -f "$2"); $2" >"$background_log" 2>&1 &
+  background_pid=$!
+}
+finish_background() {
+  local waited_from=$SECONDS status=0
+  wait "$background_pid" || status=$?
+  background_pid=""
+  local ran=$((SECONDS - background_started))
+  echo "$background_name: $ran s in the background, the last $((SECONDS - waited_from)) s of them waited for"
+  if [ "$status" -ne 0 ]; then
+    tail -n 80 "$background_log"
+    return "$status"
+  fi
+  tail -n 1 "$background_log"
+  stage_times+=("$(printf '%5d s  %s, in the background' "$ran" "$background_name")")
+}
+stop_background() {
+  if [ -n "$background_pid" ]; then
+    # Its group, or itself when it has not made its group yet.
+    kill -- "-$background_pid" 2>/dev/null || kill "$background_pid" 2>/dev/null || true
+  fi
+}
+# Only this shell lists the times, not a copy of it forked for the background.
+main_shell=$BASHPID
+trap '[ "$BASHPID" != "$main_shell" ] || { stop_background; list_stage_times; }' EXIT
 
 debug_build() {
   cmake --preset debug >/dev/null
@@ -51,10 +93,11 @@ debug_suite() {
   ctest --preset debug -j "$jobs"
 }
 
-# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# the build runs in the background from the end of the debug build.
 sanitizer_build() {
   cmake --preset asan >/dev/null
-  cmake --build --preset asan -j "$jobs"
+  cmake --build --preset asan -j "$(nproc)"
 }
 sanitizer_suite() {
   # The preset's LeakSanitizer suppressions cover what system libraries keep
@@ -83,11 +126,14 @@ mutation_check() {
 }
 
 stage "Debug build" debug_build
+start_in_background "Sanitizers: the build" sanitizer_build
 stage "Debug suite" debug_suite
 stage "The Windows executable and its zip, checked under Wine" "$here/windows-check.sh"
-stage "The page in Chromium against the headless build" "$here/web-check.sh"
 stage "Packages: the .deb and the Windows installer, installed, run and removed" "$here/package-check.sh"
-stage "Sanitizers: the build" sanitizer_build
+# The page's play frame is measured beside the packaged game's, built just
+# before, which spares a release build of the same sources.
+stage "The page in Chromium against the headless build" env CORVANEL_NATIVE_PRESET=package "$here/web-check.sh"
+stage "Sanitizers: waiting for the build" finish_background
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
 stage "Fuzzing the readers for a minute" short_fuzz_run
 stage "Mutation check: planted faults the tests must catch" mutation_check

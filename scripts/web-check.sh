@@ -3,8 +3,9 @@
 # Chromium: the tour of the screens, picture by picture against the headless
 # build, and the failure path of a bitmap missing from the package. Takes the
 # native tools and the headless game from the debug tree, building them first,
-# and the release game from the release tree, whose play frame it measures
-# beside the page's.
+# and an optimised native game, whose play frame it measures beside the
+# page's: the release tree's, or with CORVANEL_NATIVE_PRESET=package the
+# Debian package's (the test command's, built by the package check before).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
@@ -15,9 +16,10 @@ source "$here/compile-cache.sh"
 jobs="$(nproc)"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs" --target corvanel_artgen corvanel_glyph_table corvanel
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target corvanel
+native="${CORVANEL_NATIVE_PRESET:-release}"
+cmake --preset "$native" >/dev/null
+cmake --build --preset "$native" -j "$jobs" --target corvanel
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 /usr/bin/python3 tests/web/web_tour.py --site build/web/site --game build/debug/run/corvanel --shots build/web/shots \
-    --native build/release/run/corvanel
+    --native "build/$native/run/corvanel"

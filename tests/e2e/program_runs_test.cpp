@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/run_program.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using e2e::kBlack;
 using e2e::kWhite;
 using e2e::ScriptedRun;
 
-const std::filesystem::path kRunDir = CORVANEL_RUN_DIR;
+const std::filesystem::path kRunDir = build_paths::kRunDir;
 
 TEST(ProgramExit, ScriptThatOnlyClosesExitsZero) {
     ScriptedRun run;

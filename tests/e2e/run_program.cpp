@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "support/build_paths.h"
 #include "support/png_image.h"
 
 namespace e2e {
@@ -66,7 +67,7 @@ Image ReadBmp(const std::filesystem::path& path) {
 RunResult ScriptedRun::Run(const std::string& script,
                            const std::vector<std::pair<std::string, std::string>>& environment) {
     // The virtual clock makes every run short; a minute means a hang.
-    return run_.Run(CORVANEL_EXE, CORVANEL_RUN_DIR, script, {environment.begin(), environment.end()},
+    return run_.Run(build_paths::kExe, build_paths::kRunDir, script, {environment.begin(), environment.end()},
                     std::chrono::seconds(60));
 }
 

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/build_paths.h"
 #include "support/headless_run.h"
 
 extern char** environ;
@@ -69,14 +70,14 @@ protected:
     }
 
     Outcome Run(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {}) {
-        std::vector<std::string> argv{CORVANEL_EXE};
+        std::vector<std::string> argv{build_paths::kExe};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const fs::path outPath = stdout_ ? fs::path(stdout_) : folder_ / "stdout.txt";
         const fs::path errPath = folder_ / "stderr.txt";
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = ::fork();
         if (child == 0) {
-            if (::chdir(CORVANEL_RUN_DIR) != 0) ::_exit(126);
+            if (::chdir(build_paths::kRunDir) != 0) ::_exit(126);
             std::vector<std::string> drop;
             for (char** entry = environ; *entry; ++entry) {
                 const std::string variable = *entry;
@@ -287,7 +288,7 @@ TEST_F(ShellRun, RelativePathsAreTheStartFoldersAndAReplayReplaysTheRecording) {
                                  }());
     EXPECT_EQ(recorded.status, 0) << recorded.err;
     ASSERT_TRUE(fs::exists(start / "session.txt"));
-    EXPECT_FALSE(fs::exists(fs::path(CORVANEL_RUN_DIR) / "session.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(build_paths::kRunDir) / "session.txt"));
     const std::string session = ReadWholeFile(start / "session.txt");
     EXPECT_NE(session.find("300 down Down"), std::string::npos) << session;
 

@@ -10,6 +10,7 @@
 
 #include "app/game_app.h"
 #include "game_test_fixture.h"
+#include "support/build_paths.h"
 
 namespace game_test {
 
@@ -57,7 +58,7 @@ protected:
     }
 
 private:
-    ScopedWorkingDirectory cwd_{CORVANEL_RUN_DIR};
+    ScopedWorkingDirectory cwd_{build_paths::kRunDir};
 };
 
 }  // namespace game_test

@@ -15,6 +15,7 @@
 #include "frame_fixture.h"
 #include "screens/high_score_win.h"
 #include "screens/title_win.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(FrameTest, DeletingAWindowObjectWhoseWindowStillExistsIsSafe) {
 }
 
 TEST_F(GameTest, RunEndsWithExitCodeZeroAndGivesEverythingBack) {
-    ScopedWorkingDirectory cwd(CORVANEL_RUN_DIR);
+    ScopedWorkingDirectory cwd(build_paths::kRunDir);
     // The headless host closes the frame as soon as the loop waits.
     char commandLine[] = "--ignored argument";
     EXPECT_EQ(GetApp()->Run(nullptr, nullptr, commandLine, SW_SHOWNORMAL), 0);
@@ -186,7 +187,7 @@ TEST_F(GameTest, RegistrationStopsAtTheFirstRefusedClass) {
 }
 
 TEST_F(GameTest, EveryWindowClassTakesTheGamesIconCursorAndBlackBackground) {
-    ScopedWorkingDirectory cwd(CORVANEL_RUN_DIR);
+    ScopedWorkingDirectory cwd(build_paths::kRunDir);
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
     char commandLine[] = "";
     ASSERT_EQ(GetApp()->Run(instance, nullptr, commandLine, SW_SHOWNORMAL), 0);
@@ -223,7 +224,7 @@ protected:
 // Screens draw at their window's place on the desktop: a frame of its own,
 // away from the corner where g_app's opens, brought up as start-up does it.
 TEST_F(OpenGameTest, ScreensDrawWhereTheFrameStandsOnTheDesktop) {
-    ScopedWorkingDirectory cwd(CORVANEL_RUN_DIR);
+    ScopedWorkingDirectory cwd(build_paths::kRunDir);
     ASSERT_TRUE(GetApp()->RegisterClasses());
     GameAppWin frame;
     ASSERT_TRUE(frame.Create(0, "Corvanel", WS_POPUP | WS_SYSMENU, 120, 80, 640, 480, nullptr, nullptr));

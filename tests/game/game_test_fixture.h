@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_paths.h"
 #include "support/game_bitmaps.h"
 
 namespace game_test {
@@ -58,7 +59,7 @@ inline BitmapFolder::BitmapFolder(const std::vector<std::string>& omitted) {
     for (const char* name : test_support::kGameBitmaps) {
         bool skip = false;
         for (const std::string& o : omitted) skip = skip || o == name;
-        if (!skip) std::filesystem::copy_file(std::filesystem::path(CORVANEL_RUN_DIR) / name, path_ / name);
+        if (!skip) std::filesystem::copy_file(std::filesystem::path(build_paths::kRunDir) / name, path_ / name);
     }
 }
 

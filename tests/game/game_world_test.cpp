@@ -12,6 +12,7 @@
 
 #include "display/display.h"
 #include "game_test_fixture.h"
+#include "support/build_paths.h"
 #include "world/game_world.h"
 #include "world/player.h"
 #include "world/random_source.h"
@@ -210,7 +211,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 TEST_F(WorldWithDisplayTest, DrawPaintsTheFieldAndEachSpriteByItsAnchor) {
-    ScopedWorkingDirectory cwd(CORVANEL_RUN_DIR);
+    ScopedWorkingDirectory cwd(build_paths::kRunDir);
     GameWorld world;
     ASSERT_TRUE(world.Init());
     world.Clear();
@@ -276,7 +277,7 @@ private:
 // white play area with its outline, and every frame's picture, by its own
 // anchor and without its black, lies over the objects before it.
 TEST_F(WorldWithDisplayTest, DrawLaysEveryFrameByItsAnchorLaterObjectsOnTop) {
-    ScopedWorkingDirectory cwd(CORVANEL_RUN_DIR);
+    ScopedWorkingDirectory cwd(build_paths::kRunDir);
     GameWorld world;
     ASSERT_TRUE(world.Init());
     world.Clear();

@@ -144,6 +144,10 @@ def configure(tree):
         command = ["cmake", "--preset", "debug"]
         if shutil.which("ccache"):
             command += ["-DCMAKE_CXX_COMPILER_LAUNCHER=ccache", "-DCMAKE_C_COMPILER_LAUNCHER=ccache"]
+        # Every mutant relinks a suite and the game: lld does it in a third
+        # of the processor time of the default linker, from the same objects.
+        if shutil.which("ld.lld"):
+            command += ["-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld"]
         status, output, _ = run_quietly(command, tree)
         if status != 0:
             sys.exit(f"configuring the scratch build failed:\n{output}")

@@ -3,6 +3,7 @@
 // and the list of failable calls itself against the layer's sources.
 #include "core/diagnostics.h"
 #include "core/failable_calls.h"
+#include "support/build_paths.h"
 
 #include <corvanel/platform_test.h>
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST(FailNthCall, AnUnknownNameStopsTheTest) {
 // listed name is written at an entry point of the layer's sources.
 TEST(FailableCalls, EachIsAnEntryPointOfTheLayer) {
     std::string sources;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(CORVANEL_PLATFORM_SOURCES)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(build_paths::kPlatformSources)) {
         const std::filesystem::path& path = entry.path();
         if (path.extension() != ".cpp" || path.filename() == "failable_calls.cpp") continue;
         std::ifstream in(path);

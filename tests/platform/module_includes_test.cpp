@@ -3,6 +3,8 @@
 // against what its module may see.
 #include <gtest/gtest.h>
 
+#include "support/build_paths.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,7 +38,7 @@ bool MaySee(const std::string& module, const std::string& included) {
 }
 
 TEST(ModuleIncludes, EveryArrowRunsDownTheList) {
-    const std::filesystem::path root = CORVANEL_PLATFORM_SOURCES;
+    const std::filesystem::path root = build_paths::kPlatformSources;
     const std::regex quoted(R"(^\s*#\s*include\s+"([^"]+)\")");
     int checked = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "support/build_paths.h"
+
 namespace {
+
+std::filesystem::path FindingsFolder() { return std::filesystem::path(build_paths::kFuzzDir) / "regressions" / "bmp"; }
 
 std::vector<std::filesystem::path> Findings() {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(CORVANEL_FUZZ_REGRESSIONS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(FindingsFolder())) {
         if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
@@ -21,7 +25,7 @@ std::vector<std::filesystem::path> Findings() {
 
 TEST(BmpFuzzRegressions, EachFindingLoadsOrIsRefusedCleanly) {
     const std::vector<std::filesystem::path> files = Findings();
-    if (files.empty()) GTEST_SKIP() << "no findings kept in " << CORVANEL_FUZZ_REGRESSIONS;
+    if (files.empty()) GTEST_SKIP() << "no findings kept in " << FindingsFolder().string();
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         ::testing::internal::CaptureStderr();

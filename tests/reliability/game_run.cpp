@@ -1,5 +1,6 @@
 // The trace reading and the live-object report behind GameRun.
 #include "reliability/game_run.h"
+#include "support/build_paths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +40,7 @@ LiveAfterExit ParseLiveReport(const std::string& errorOutput) {
 
 GameRun::GameRun() : run_("reliability") {
     for (const char* name : test_support::kGameBitmaps) {
-        std::filesystem::copy_file(std::filesystem::path(CORVANEL_RUN_DIR) / name, run_.File(name));
+        std::filesystem::copy_file(std::filesystem::path(build_paths::kRunDir) / name, run_.File(name));
     }
 }
 
@@ -47,7 +48,8 @@ RunOutcome GameRun::Run(const std::string& script, const std::map<std::string, s
     const std::filesystem::path tracePath = run_.File("trace.txt");
     std::map<std::string, std::string> settings{{"CORVANEL_TRACE", tracePath.string()}, {"CORVANEL_REPORT_LIVE", "1"}};
     for (const auto& [name, value] : environment) settings[name] = value;
-    const test_support::HeadlessOutcome ran = run_.Run(CORVANEL_EXE, run_.Folder(), script, settings, kRunTimeLimit);
+    const test_support::HeadlessOutcome ran =
+        run_.Run(build_paths::kExe, run_.Folder(), script, settings, kRunTimeLimit);
     RunOutcome outcome;
     outcome.exitStatus = ran.exitStatus;
     outcome.errorOutput = ran.errorOutput;

@@ -2,6 +2,7 @@
 // with through the fuzzers' own checks: under the sanitizer build this proves
 // each fault stays mended.
 #include "fuzz/checks/checks.h"
+#include "support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 std::vector<fs::path> Inputs(const std::string& target) {
     std::vector<fs::path> files;
     for (const char* kind : {"seeds", "regressions"}) {
-        const fs::path folder = fs::path(CORVANEL_FUZZ_DIR) / kind / target;
+        const fs::path folder = fs::path(build_paths::kFuzzDir) / kind / target;
         if (!fs::is_directory(folder)) continue;
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') files.push_back(entry.path());

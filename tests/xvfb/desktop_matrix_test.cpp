@@ -5,6 +5,7 @@
 // window must show the headless picture enlarged by the whole number the
 // window holds, black where the window reaches past the desktop the program
 // sees.
+#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/headless_pictures.h"
@@ -157,11 +158,11 @@ TEST_P(DesktopMatrix, EveryDesktopShowsTheWholeScaledPicture) {
             std::map<std::string, std::string> environment{
                 {"DISPLAY", x.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"XDG_CONFIG_HOME", run_folder}};
             if (desktop.programScale != 1) environment["CORVANEL_SCALE"] = std::to_string(desktop.programScale);
-            std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$STDERR\"", CORVANEL_EXE};
+            std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$STDERR\"", build_paths::kExe};
             argv.insert(argv.end(), run.options.begin(), run.options.end());
             environment["STDERR"] = run_folder + "/stderr.txt";
             test_support::ChildProcess game;
-            ASSERT_TRUE(game.Start(argv, CORVANEL_RUN_DIR, environment, &error)) << error;
+            ASSERT_TRUE(game.Start(argv, build_paths::kRunDir, environment, &error)) << error;
             // With no window manager the keyboard follows the pointer.
             x.MovePointer(10, 10);
             EXPECT_TRUE(Shows(x, desktop, Geometry{0, 0, kWidth * run.scale, kHeight * run.scale},
@@ -199,7 +200,7 @@ TEST(ScaleHook, RefusesAnythingButAWholeNumberFrom1To16) {
         SCOPED_TRACE(std::string("CORVANEL_SCALE=\"") + value + "\"");
         const std::string said = xvfb::ShotsFolder() + "/scale-hook-stderr.txt";
         test_support::ChildProcess game;
-        ASSERT_TRUE(game.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$STDERR\"", CORVANEL_EXE}, CORVANEL_RUN_DIR,
+        ASSERT_TRUE(game.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$STDERR\"", build_paths::kExe}, build_paths::kRunDir,
                                {{"DISPLAY", x.DisplayName()},
                                 {"CORVANEL_VIDEO", "sdl"},
                                 {"CORVANEL_SCALE", value},

@@ -1,5 +1,6 @@
 #include "xvfb/headless_pictures.h"
 
+#include "support/build_paths.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace xvfb {
 using test_support::RgbImage;
 
 const std::string& ShotsFolder() {
-    static const std::string folder = CORVANEL_SHOTS_DIR;
+    static const std::string folder = std::string(build_paths::kTestsBuildDir) + "/" CORVANEL_SHOTS_FOLDER;
     return folder;
 }
 
@@ -27,7 +28,7 @@ RgbImage Load(const std::string& name) {
 int RunHeadless(const std::string& script) {
     test_support::ChildProcess game;
     std::string error;
-    EXPECT_TRUE(game.Start({CORVANEL_EXE}, CORVANEL_RUN_DIR,
+    EXPECT_TRUE(game.Start({build_paths::kExe}, build_paths::kRunDir,
                            {{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_INPUT", script}}, &error))
         << error;
     return game.Wait(30000);

@@ -4,6 +4,7 @@
 // build captures at the same point of the same tour, and what the player
 // typed, recorded, must replay headless; a script replayed in the window must
 // show what it shows headless.
+#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/headless_pictures.h"
@@ -69,8 +70,8 @@ protected:
         if (Scaled()) environment["CORVANEL_SCALE"] = "1";
         for (const auto& [name, value] : Environment()) environment[name] = value;
         // The shell keeps what the game says on stderr for the test to read.
-        ASSERT_TRUE(game_.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", CORVANEL_EXE, Stderr()}, CORVANEL_RUN_DIR,
-                                environment, &error))
+        ASSERT_TRUE(game_.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", build_paths::kExe, Stderr()},
+                                build_paths::kRunDir, environment, &error))
             << error;
         // With no window manager the keyboard follows the pointer.
         x_.MovePointer(320, 240);

@@ -7,6 +7,7 @@
 #include "core/player_options.h"
 #include "host/backend.h"
 #include "start/host_start.h"
+#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/x_session.h"
@@ -31,7 +32,7 @@ namespace {
 using plat::testing::PadInput;
 using test_support::RgbImage;
 
-const std::string kShots = CORVANEL_SHOTS_DIR;
+const std::string kShots = std::string(build_paths::kTestsBuildDir) + "/" CORVANEL_SHOTS_FOLDER;
 
 // Each pixel as a square of `scale` pixels, centred on a black screen of `width` x `height`.
 RgbImage Centred(const RgbImage& image, int scale, int width, int height) {
@@ -65,7 +66,7 @@ void CaptureReferences() {
                           << "400 tap Up\n500 tap Return\n600 capture " << kShots << "/pad-play.png\n";
     test_support::ChildProcess game;
     std::string error;
-    ASSERT_TRUE(game.Start({CORVANEL_EXE}, CORVANEL_RUN_DIR,
+    ASSERT_TRUE(game.Start({build_paths::kExe}, build_paths::kRunDir,
                            {{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_INPUT", script}}, &error))
         << error;
     ASSERT_EQ(game.Wait(30000), 0);
@@ -171,7 +172,7 @@ protected:
         ASSERT_TRUE(x_.Start(1920, 1080, &error)) << error;
         setenv("DISPLAY", x_.DisplayName().c_str(), 1);
         setenv("CORVANEL_VIDEO", "sdl", 1);
-        ASSERT_EQ(chdir(CORVANEL_RUN_DIR), 0);
+        ASSERT_EQ(chdir(build_paths::kRunDir), 0);
     }
 
     // Starts the host and the program, plays, and gives the program's exit status.

@@ -4,6 +4,7 @@
 // typed keys, switch to full screen and back, save F12 pictures, stay sharp
 // on an output of scale 2, and end the game cleanly when the compositor
 // closes it.
+#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/headless_pictures.h"
@@ -95,8 +96,8 @@ protected:
         environment["ASAN_OPTIONS"] = "detect_leaks=0";
         for (const auto& [name, value] : more) environment[name] = value;
         std::string error;
-        ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", CORVANEL_EXE, Stderr()}),
-                                CORVANEL_RUN_DIR, environment, &error))
+        ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", build_paths::kExe, Stderr()}),
+                                build_paths::kRunDir, environment, &error))
             << error;
     }
 
