@@ -6,6 +6,7 @@
 // walking, the display server's CPU meanwhile, and peak memory.
 //
 // Usage: desktops_bench [runs]   (start-ups measured per program and desktop; default 5)
+#include "real_window/process_figures.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/wayland_session.h"
@@ -29,38 +30,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench_figures::CpuSeconds;
+using bench_figures::Median;
+using bench_figures::PeakRssMiB;
 using test_support::ChildProcess;
 using test_support::RgbImage;
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Time every live thread of a process has spent on a CPU, in seconds, to the
-// nanosecond: /proc/<pid>/stat's ticks are too coarse for a few per cent.
-double CpuSeconds(pid_t pid) {
-    std::error_code error;
-    unsigned long long ns = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream stat(task.path() / "schedstat");
-        unsigned long long onCpu = 0;
-        if (stat >> onCpu) ns += onCpu;
-    }
-    return static_cast<double>(ns) / 1e9;
-}
-
-double PeakRssMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return 0;
-}
 
 // This process's child named `name` (the display server), or 0.
 pid_t ChildNamed(const std::string& name) {

@@ -11,6 +11,7 @@
 #include "host/backend.h"
 #include "start/host_start.h"
 #include "host/sdl/sdl_backend.h"
+#include "real_window/process_figures.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/x_session.h"
@@ -31,6 +32,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench_figures::CpuSeconds;
+using bench_figures::Median;
+using bench_figures::PeakRssMiB;
 using test_support::ChildProcess;
 using test_support::RgbImage;
 
@@ -40,38 +44,10 @@ struct Program {
     std::map<std::string, std::string> env;
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Time every live thread of a process has spent on a CPU, in seconds. The
-// scheduler counts it in nanoseconds; /proc/<pid>/stat's ticks are too coarse
-// for a process that uses a small part of a core.
-double CpuSeconds(pid_t pid) {
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    unsigned long long ns = 0;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream stat(task.path() / "schedstat");
-        unsigned long long onCpu = 0;
-        if (stat >> onCpu) ns += onCpu;
-    }
-    return static_cast<double>(ns) / 1e9;
-}
-
 // The settings a measured program saved, so the next starts as the first did.
 void ForgetSettings() {
     std::error_code error;
     if (const char* folder = std::getenv("XDG_CONFIG_HOME")) std::filesystem::remove_all(folder, error);
-}
-
-double PeakRssMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return 0;
 }
 
 class Bench {
