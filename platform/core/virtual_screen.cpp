@@ -32,15 +32,40 @@ int LastDifference(const uint8_t* a, const uint8_t* b, int n) {
 
 }  // namespace
 
+VirtualScreen* VirtualScreen::made_ = nullptr;
+
+namespace {
+
+// The mode a screen is made in: a desktop's, unless a host names its own first.
+struct StartingMode {
+    int width = 1920, height = 1080, bitsPerPixel = 32;
+};
+
+StartingMode& Starting() {
+    static StartingMode mode;
+    return mode;
+}
+
+}  // namespace
+
 VirtualScreen& VirtualScreen::Get() {
     // Never destroyed, like every service of the layer: the program's static
     // objects may still call in from their destructors.
-    static VirtualScreen* const screen = new VirtualScreen;
+    static VirtualScreen* const screen = made_ =
+        new VirtualScreen(Starting().width, Starting().height, Starting().bitsPerPixel);
     return *screen;
 }
 
-VirtualScreen::VirtualScreen() {
-    SetMode(initialWidth_, initialHeight_, initialBits_);
+VirtualScreen::VirtualScreen(int width, int height, int bitsPerPixel)
+    : initialWidth_(width), initialHeight_(height), initialBits_(bitsPerPixel) {
+    if (!SetMode(initialWidth_, initialHeight_, initialBits_)) {
+        // A mode the screen cannot take: the desktop's default, which it then keeps.
+        const StartingMode desktop;
+        initialWidth_ = desktop.width;
+        initialHeight_ = desktop.height;
+        initialBits_ = desktop.bitsPerPixel;
+        SetMode(initialWidth_, initialHeight_, initialBits_);
+    }
     RegisterReset(ResetOrder::VirtualScreen, [] {
         VirtualScreen& s = Get();
         s.SetMode(s.initialWidth_, s.initialHeight_, s.initialBits_);
@@ -73,10 +98,15 @@ bool VirtualScreen::SetMode(int width, int height, int bitsPerPixel) {
 }
 
 void VirtualScreen::SetInitialMode(int width, int height, int bitsPerPixel) {
-    initialWidth_ = width;
-    initialHeight_ = height;
-    initialBits_ = bitsPerPixel;
-    SetMode(width, height, bitsPerPixel);
+    if (!made_) {
+        Starting() = StartingMode{width, height, bitsPerPixel};
+        Get();
+        return;
+    }
+    made_->initialWidth_ = width;
+    made_->initialHeight_ = height;
+    made_->initialBits_ = bitsPerPixel;
+    made_->SetMode(width, height, bitsPerPixel);
 }
 
 bool VirtualScreen::RestoreMode() { return SetMode(initialWidth_, initialHeight_, initialBits_); }

@@ -28,8 +28,11 @@ public:
     // Sets the display mode; the pixels start black. Depths 4 and 8 are
     // palettised, 15 to 32 are direct colour. False for an unsupported mode.
     bool SetMode(int width, int height, int bitsPerPixel);
-    // The mode the host started with, which RestoreMode goes back to.
-    void SetInitialMode(int width, int height, int bitsPerPixel);
+    // The mode the host started with, which RestoreMode goes back to. Given
+    // before the screen's first use, it is the mode the screen is made in,
+    // so no screen of another size is made first (the page's memory is
+    // cleared as it is handed out, so a desktop-sized one would cost its start).
+    static void SetInitialMode(int width, int height, int bitsPerPixel);
     bool RestoreMode();
 
     int Width() const { return storage_.Width(); }
@@ -57,10 +60,11 @@ public:
     void ForgetPresented(const RECT& rect);
 
 private:
-    VirtualScreen();
+    VirtualScreen(int width, int height, int bitsPerPixel);
+    static VirtualScreen* made_;
     PixelStorage storage_;
     int bitsPerPixel_ = 32;
-    int initialWidth_ = 1920, initialHeight_ = 1080, initialBits_ = 32;
+    int initialWidth_, initialHeight_, initialBits_;
     ColorTable colors_;
     RECT dirty_{0, 0, 0, 0};
     // The last presented picture. Outside dirty_ it equals the screen, so

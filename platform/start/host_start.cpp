@@ -60,7 +60,7 @@ bool StartHost(HostStart start) {
     }
     const host::DisplayMode mode = backend->HostDisplayMode();
     host::InstallBackend(std::move(backend));
-    VirtualScreen::Get().SetInitialMode(mode.width, mode.height, mode.bitsPerPixel);
+    VirtualScreen::SetInitialMode(mode.width, mode.height, mode.bitsPerPixel);
     user::HostInput::Get().Start(std::move(input));
     return true;
 }

@@ -190,6 +190,10 @@ Module.corvanelPage = (() => {
     frameCount: 0,
     busyTotal: 0,
 
+    // The canvas's size: the desktop the program lays its window out on.
+    get width() { return canvas.width; },
+    get height() { return canvas.height; },
+
     // The event kinds' numbers, for tests that look at the events.
     get eventKinds() { return kinds; },
 

@@ -4,6 +4,7 @@
 #include "core/region.h"
 
 #include <emscripten.h>
+#include <wasm_simd128.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,8 @@
 EM_JS(int, corvanel_page_open, (int keyDown, int keyUp, int focusLost), {
     return Module.corvanelPage.open({keyDown: keyDown, keyUp: keyUp, focusLost: focusLost}) ? 1 : 0;
 });
+EM_JS(int, corvanel_page_width, (), { return Module.corvanelPage.width; });
+EM_JS(int, corvanel_page_height, (), { return Module.corvanelPage.height; });
 EM_ASYNC_JS(void, corvanel_page_wait, (double milliseconds), {
     await Module.corvanelPage.wait(milliseconds);
 });
@@ -45,8 +48,15 @@ public:
 
     const char* Name() const override { return "web"; }
     bool OpenDisplay(std::string*) override { return true; }
-    // As the headless host's, so that the program lays its window out alike.
-    DisplayMode HostDisplayMode() override { return DisplayMode{}; }
+    // The page's desktop is its canvas, as shell.html sizes it: a screen no
+    // larger than the window, where a desktop-sized one would cost the start
+    // a clear of tens of megabytes of fresh memory.
+    DisplayMode HostDisplayMode() override {
+        DisplayMode mode;
+        mode.width = corvanel_page_width();
+        mode.height = corvanel_page_height();
+        return mode;
+    }
     uint64_t NowMs() override { return static_cast<uint64_t>(emscripten_get_now() - start_); }
 
     bool WaitEvent(uint64_t deadlineMs, HostEvent* event) override {
@@ -92,11 +102,7 @@ public:
             uint32_t* out = shown_.data() + static_cast<size_t>(y) * width;
             const int sy = windowRect.top + y;
             if (screen.format == PixelFormat::Xrgb8888) {
-                const uint32_t* row = reinterpret_cast<const uint32_t*>(screen.Row(sy)) + windowRect.left;
-                for (int x = left; x < right; ++x) {
-                    const uint32_t p = row[x];  // 0x00RRGGBB to the canvas's bytes R, G, B, A
-                    out[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-                }
+                ToCanvasBytes(reinterpret_cast<const uint32_t*>(screen.Row(sy)) + windowRect.left, out, left, right);
             } else {
                 for (int x = left; x < right; ++x) {
                     out[x] = 0xFF000000u | DecodePixel(screen, ReadPixel(screen, windowRect.left + x, sy));
@@ -120,6 +126,22 @@ public:
     }
 
 private:
+    // 0x00RRGGBB, in memory B, G, R and a spare byte, to the canvas's bytes
+    // R, G, B, A: four pixels a turn in one of WebAssembly's vectors.
+    static void ToCanvasBytes(const uint32_t* row, uint32_t* out, int left, int right) {
+        const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+        int x = left;
+        for (; x + 4 <= right; x += 4) {
+            const v128_t bgrx = wasm_v128_load(row + x);
+            const v128_t rgbx = wasm_i8x16_shuffle(bgrx, bgrx, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+            wasm_v128_store(out + x, wasm_v128_or(rgbx, opaque));
+        }
+        for (; x < right; ++x) {
+            const uint32_t p = row[x];
+            out[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        }
+    }
+
     static bool EqualRect(const RECT& a, const RECT& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
