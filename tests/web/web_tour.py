@@ -16,6 +16,7 @@ Alt+Enter, and offline: the page again from its service worker with the
 server gone, then a changed build taken up on the next visit.
 
 Prints the differing pixels per point and the figures (first title picture,
+from a fresh browser and on a first visit with the browser running,
 play-screen work per tick, beside the native release build's when given,
 sizes), and exits 1 on any failure.
 
@@ -373,6 +374,38 @@ def native_frame_work(game, runs=3):
         walls.append((long_wall - short_wall) * 1000 / ticks)
         processors.append((long_cpu - short_cpu) * 1000 / ticks)
     return min(walls), min(processors)
+
+
+def first_visit_start(driver, site, runs=3):
+    """The page's start as a player's first visit sees it, (program started, first picture) in ms
+    from navigation, the median of `runs`: the browser already running (the tours' first load
+    also pays for starting it), nothing of the page cached or kept offline."""
+    server = serve(site)
+    origin = "http://127.0.0.1:%d" % server.server_port
+    starts, firsts = [], []
+    try:
+        driver.execute_cdp_cmd("Network.enable", {})
+        for _ in range(runs):
+            driver.get("about:blank")
+            driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+            driver.execute_cdp_cmd("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "all"})
+            driver.get(origin + "/corvanel.html")
+            deadline = time.monotonic() + PICTURE_TIMEOUT
+            seen = None
+            while time.monotonic() < deadline and not seen:
+                seen = driver.execute_script(
+                    "const page = Module.corvanelPage, main = performance.getEntriesByName('corvanel-main');"
+                    "return page && page.presents.length && main.length ? [main[0].startTime, page.presents[0]] : null;")
+                time.sleep(POLL_EVERY)
+            if seen:
+                starts.append(seen[0])
+                firsts.append(seen[1])
+        driver.execute_cdp_cmd("Network.disable", {})
+        driver.get("about:blank")
+    finally:
+        server.shutdown()
+    median = lambda values: sorted(values)[len(values) // 2] if values else "?"
+    return median(starts), median(firsts)
 
 
 def missing_bitmap_tour(tour, figures):
@@ -928,6 +961,9 @@ def main():
                     failures.append("box: status %s in the page, %d headless" % (tour.status, failed.returncode))
             with open(os.path.join(ARGS.shots, name + "-console.txt"), "w") as log:
                 log.write("\n".join(tour.logs) + "\n")
+        started, first = first_visit_start(driver, ARGS.site)
+        figures["first visit, browser running: program started (ms, median of 3)"] = started
+        figures["first visit, browser running: first picture (ms, median of 3)"] = first
     finally:
         driver.quit()
 
