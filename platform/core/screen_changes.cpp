@@ -7,8 +7,16 @@
 namespace plat {
 
 void ScreenChanges::Add(int y, int left, int right) {
+    if (rows_.empty()) {
+        // Enough for a row each on most frames, in one allocation.
+        rows_.reserve(kFirstReserve);
+        bounds_ = RECT{left, y, right, y + 1};
+    } else {
+        bounds_.left = std::min(bounds_.left, static_cast<LONG>(left));
+        bounds_.right = std::max(bounds_.right, static_cast<LONG>(right));
+        bounds_.bottom = y + 1;
+    }
     rows_.push_back(RowSpan{y, left, right});
-    bounds_ = RectUnion(bounds_, RECT{left, y, right, y + 1});
 }
 
 ScreenChanges ScreenChanges::Within(const RECT& rect, int dx, int dy) const {

@@ -28,6 +28,7 @@ public:
     ScreenChanges Within(const RECT& rect, int dx = 0, int dy = 0) const;
 
 private:
+    static constexpr size_t kFirstReserve = 512;
     std::vector<RowSpan> rows_;
     RECT bounds_{0, 0, 0, 0};
 };

@@ -21,6 +21,7 @@ Module.corvanelPage = (() => {
   const events = [];
   let wake = null;
   let canvas = null, context = null;
+  let picture = null, pictureAddress = 0;
   const push = (kind, key, repeat) => {
     events.push([kind, key, repeat ? 1 : 0]);
     if (wake) wake();
@@ -277,11 +278,18 @@ Module.corvanelPage = (() => {
         fit();
       }
     },
-    present(top, width, rows, left, columns, bytes) {
+    // The window's picture, `width` x `height` in RGBA at `address` in the
+    // program's memory, of which [left, right) x [top, bottom) changed.
+    present(left, top, right, bottom, width, height, address) {
       ++page.frameCount;
-      if (!rows) return;
-      const image = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), width, rows);
-      context.putImageData(image, 0, top, left, 0, columns, rows);
+      // One view of the picture serves every frame, until the program's
+      // memory grows (its old buffer is then empty) or the picture moves.
+      if (!picture || picture.data.buffer !== HEAPU8.buffer || pictureAddress !== address ||
+          picture.width !== width || picture.height !== height) {
+        picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4), width, height);
+        pictureAddress = address;
+      }
+      context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
       if (page.presents.length < 100) page.presents.push(performance.now());
       keepOffline();
     },

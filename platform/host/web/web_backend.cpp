@@ -29,10 +29,11 @@ EM_JS(int, corvanel_page_take, (int* event), {
 EM_JS(void, corvanel_page_show, (const char* title, int width, int height), {
     Module.corvanelPage.show(UTF8ToString(title), width, height);
 });
-// Rows [top, top + rows) of the window, `width` pixels wide each; of them the
-// columns [left, left + columns) changed.
-EM_JS(void, corvanel_page_present, (int top, int width, int rows, int left, int columns, const uint32_t* rgba), {
-    Module.corvanelPage.present(top, width, rows, left, columns, HEAPU8.subarray(rgba, rgba + width * rows * 4));
+// The window's picture, `width` x `height` at `rgba` in the canvas's byte
+// order, of which the rectangle [left, right) x [top, bottom) changed.
+EM_JS(void, corvanel_page_present, (int left, int top, int right, int bottom, int width, int height,
+                                    const uint32_t* rgba), {
+    Module.corvanelPage.present(left, top, right, bottom, width, height, rgba);
 });
 EM_JS(void, corvanel_page_busy, (double milliseconds), { Module.corvanelPage.busy(milliseconds); });
 EM_ASYNC_JS(void, corvanel_page_message_box, (const char* caption, const char* text), {
@@ -88,7 +89,7 @@ public:
 
     // The canvas keeps the window's last picture, and shown_ a copy of it in
     // the canvas's byte order: the changed spans are converted into the copy,
-    // and the rows from the first to the last changed one go across. What
+    // and the rectangle that holds them goes across. What
     // changed is found before, once for every backend (core/virtual_screen.h).
     void Present(uintptr_t, const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) override {
         const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
@@ -117,8 +118,7 @@ public:
             for (const RowSpan& span : changes.Rows()) convert(span.y, span.left, span.right);
         }
         if (RectEmpty(sent)) return;
-        corvanel_page_present(sent.top, width, sent.bottom - sent.top, sent.left, sent.right - sent.left,
-                              shown_.data() + static_cast<size_t>(sent.top) * width);
+        corvanel_page_present(sent.left, sent.top, sent.right, sent.bottom, width, height, shown_.data());
     }
 
     void ShowMessageBox(const char* caption, const char* text) override {
