@@ -239,15 +239,27 @@ def full_tour(tour, figures):
     # waits (composing, presenting into the canvas) for each picture shown.
     # A still frame is not presented again, so the characters jump meanwhile
     # (Up held), which changes every frame.
-    measure = "const page = Module.corvanelPage; return [page.busyTotal, page.frameCount, performance.now()];"
+    # The first second is left out: the browser compiles the busiest code
+    # again, optimised, once it has run a while. Then the median of three
+    # stretches, so that one busy moment of the machine does not decide.
+    measure = ("const page = Module.corvanelPage;"
+               "return [page.busyTotal, page.frameCount, performance.now(), page.putTotal];")
     tour.key(Keys.ARROW_UP, up=False)
-    busy, frames, started = tour.driver.execute_script(measure)
-    time.sleep(3)
-    busy_end, frames_end, ended = tour.driver.execute_script(measure)
+    time.sleep(1)
+    stretches = []
+    for _ in range(3):
+        busy, frames, started, put = tour.driver.execute_script(measure)
+        time.sleep(2)
+        busy_end, frames_end, ended, put_end = tour.driver.execute_script(measure)
+        if frames_end > frames:
+            stretches.append(((busy_end - busy) / (frames_end - frames), (put_end - put) / (frames_end - frames),
+                              (frames_end - frames) * 1000 / (ended - started)))
     tour.key(Keys.ARROW_UP, down=False)
-    if frames_end > frames:
-        figures["play frame work, compose + present (ms)"] = (busy_end - busy) / (frames_end - frames)
-        figures["play frames a second"] = (frames_end - frames) * 1000 / (ended - started)
+    if stretches:
+        work, put, rate = sorted(stretches)[len(stretches) // 2]
+        figures["play frame work, compose + present (ms, median of 3)"] = work
+        figures["  of which the canvas's putImageData (ms)"] = put
+        figures["play frames a second"] = rate
     time.sleep(JUMP_LASTS)
     if not tour.at_rest("jumps-landed", False, keep=False):
         return
@@ -972,7 +984,7 @@ def main():
         wall, processor = native_frame_work(os.path.abspath(ARGS.native))
         figures["native play frame work, wall (ms)"] = wall
         figures["native play frame work, processor (ms)"] = processor
-        page = figures.get("play frame work, compose + present (ms)")
+        page = figures.get("play frame work, compose + present (ms, median of 3)")
         if page and wall > 0:
             figures["page to native frame work (wall)"] = "%.1f x" % (page / wall)
     figures["gzip size of the page's files (bytes)"] = sum(

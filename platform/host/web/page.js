@@ -185,11 +185,13 @@ Module.corvanelPage = (() => {
 
   const page = {
     // For the measurements: when the first pictures reached the canvas,
-    // how many frames the program presented (changed or not), and how long
-    // it worked between its waits.
+    // how many frames the program presented (changed or not), how long it
+    // worked between its waits, and how long of that the canvas took the
+    // pictures.
     presents: [],
     frameCount: 0,
     busyTotal: 0,
+    putTotal: 0,
 
     // The canvas's size: the desktop the program lays its window out on.
     get width() { return canvas.width; },
@@ -289,7 +291,9 @@ Module.corvanelPage = (() => {
         picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4), width, height);
         pictureAddress = address;
       }
+      const putting = performance.now();
       context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+      page.putTotal += performance.now() - putting;
       if (page.presents.length < 100) page.presents.push(performance.now());
       keepOffline();
     },
