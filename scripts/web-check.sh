@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the page with Emscripten (the web preset) and checks it in Debian's
-# Chromium: the tour of the screens, picture by picture against the headless
-# build, and the failure path of a bitmap missing from the package. Takes the
-# native tools and the headless game from the debug tree, building them first,
-# and an optimised native game, whose play frame it measures beside the
-# page's: the release tree's, or with CORVANEL_NATIVE_PRESET=package the
-# Debian package's (the test command's, built by the package check before).
+# Builds the page with Emscripten (the web preset) and checks it: its own
+# memcmp, memset and wmemset under node, then in Debian's Chromium the tour
+# of the screens, picture by picture against the headless build, and the
+# failure path of a bitmap missing from the package. Takes the native tools
+# and the headless game from the debug tree, building them first, and an
+# optimised native game, whose play frame it measures beside the page's:
+# the release tree's, or with CORVANEL_NATIVE_PRESET=package the Debian
+# package's (the test command's, built by the package check before).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
@@ -21,5 +22,7 @@ cmake --preset "$native" >/dev/null
 cmake --build --preset "$native" -j "$jobs" --target corvanel
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
+# The page's own C library functions first, under node.
+node build/web/corvanel_c_library_test.js
 /usr/bin/python3 tests/web/web_tour.py --site build/web/site --game build/debug/run/corvanel --shots build/web/shots \
     --native "build/$native/run/corvanel"
