@@ -10,13 +10,17 @@
 namespace plat::host {
 namespace {
 
-// Every row of the window that lies on the screen, whole: what a picture
-// taken anew (the window moved or changed size) takes.
-std::vector<RowSpan> WholeWindow(const PixelView& screen, const RECT& windowRect) {
-    const RECT part = RectOffset(RectIntersect(windowRect, screen.Bounds()), -windowRect.left, -windowRect.top);
+// Every row of `part`, whole.
+std::vector<RowSpan> RowsOf(const RECT& part) {
     std::vector<RowSpan> rows;
     for (int y = part.top; y < part.bottom; ++y) rows.push_back(RowSpan{y, part.left, part.right});
     return rows;
+}
+
+// Every row of the window that lies on the screen, whole: what a picture
+// taken anew (the window moved or changed size) takes.
+std::vector<RowSpan> WholeWindow(const PixelView& screen, const RECT& windowRect) {
+    return RowsOf(RectOffset(RectIntersect(windowRect, screen.Bounds()), -windowRect.left, -windowRect.top));
 }
 
 bool EqualRects(const RECT& a, const RECT& b) {
@@ -261,10 +265,9 @@ private:
         whole_ = false;
         if (whole) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            std::vector<RowSpan> all;
-            for (int y = 0; y < height_; ++y) all.push_back(RowSpan{y, 0, width_});
             RECT drawn{};
-            return Scale(surface, at, all, source, &drawn) && SDL_UpdateWindowSurface(window_) == 0;
+            return Scale(surface, at, RowsOf(RECT{0, 0, width_, height_}), source, &drawn) &&
+                   SDL_UpdateWindowSurface(window_) == 0;
         }
         RECT drawn{};
         if (!Scale(surface, at, rows, source, &drawn)) return false;
