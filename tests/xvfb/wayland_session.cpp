@@ -122,6 +122,15 @@ bool WaylandSession::AddKeyboard(std::string* error) {
     return false;
 }
 
+std::string WaylandSession::Staged(const std::string& path) {
+    const std::string folder = home_ + "/staged";
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/" + std::filesystem::path(path).filename().string();
+    std::filesystem::copy(path, copy,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
 std::vector<std::string> WaylandSession::AsUser(std::vector<std::string> argv) const {
     if (geteuid() != 0) return argv;
     std::vector<std::string> prefixed{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};

@@ -34,6 +34,10 @@ public:
     std::map<std::string, std::string> Environment() const;
     // A folder the session's user may write in.
     const std::string& Home() const { return home_; }
+    // A copy of `path` (a file or a folder) in the session's home: the
+    // session's user reads it there, whoever may reach the folders above
+    // `path` (a tree checked out in a private temporary folder). Its path.
+    std::string Staged(const std::string& path);
 
     // The content of the window of `appId` in sway's tree; false when there is none.
     bool FindWindow(const std::string& appId, Place* place);

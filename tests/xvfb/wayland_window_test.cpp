@@ -95,9 +95,15 @@ protected:
         // check the game's own exit for leaks.
         environment["ASAN_OPTIONS"] = "detect_leaks=0";
         for (const auto& [name, value] : more) environment[name] = value;
+        // The game runs as the session's user, from copies that user can read.
+        if (environment.count("CORVANEL_INPUT")) {
+            environment["CORVANEL_INPUT"] = session_.Staged(environment["CORVANEL_INPUT"]);
+        }
+        const std::string runDir = session_.Staged(build_paths::kRunDir);
+        const std::string exe = runDir + "/" + std::filesystem::path(build_paths::kExe).filename().string();
         std::string error;
-        ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", build_paths::kExe, Stderr()}),
-                                build_paths::kRunDir, environment, &error))
+        ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", exe, Stderr()}), runDir,
+                                environment, &error))
             << error;
     }
 
