@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the page with Emscripten (the web preset) and checks it: its own
-# memcmp, memset and wmemset under node, then in Debian's Chromium the tour
+# memory copies, compares and fills under node, then in Debian's Chromium the tour
 # of the screens, picture by picture against the headless build, and the
 # failure path of a bitmap missing from the package. Takes the native tools
 # and the headless game from the debug tree, building them first, and an

@@ -1,5 +1,6 @@
-// The page's own memcmp, memset and wmemset (platform/host/web) against
-// byte-by-byte loops: every length up to a few hundred bytes, every
+// The page's own memcpy, memmove, memcmp, memset and wmemset
+// (platform/host/web) against byte-by-byte loops: every length up to a few
+// hundred bytes, every
 // alignment of a vector, and a difference at every place, with bytes above
 // 127 (which order as unsigned). Run by scripts/web-check.sh under node.
 // Built with -fno-builtin, so that the loops stay loops and the calls stay
@@ -25,6 +26,45 @@ int ByteCompare(const unsigned char* a, const unsigned char* b, size_t length) {
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     }
     return 0;
+}
+
+// Each byte's value names its place, so a byte copied from the wrong place
+// or not copied shows.
+void Number(std::vector<unsigned char>& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+}
+
+void CheckCopy() {
+    std::vector<unsigned char> source(1200), bytes(1200), expected(1200);
+    for (size_t offset = 0; offset < 16; ++offset) {
+        for (size_t length = 0; length <= 600; ++length) {
+            Number(source);
+            for (unsigned char& byte : bytes) byte = 0x5A;
+            if (std::memcpy(&bytes[offset], &source[offset + 3], length) != &bytes[offset]) {
+                Fail("memcpy's result", length, offset, 0);
+            }
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                const bool inside = i >= offset && i < offset + length;
+                if (bytes[i] != (inside ? source[i + 3] : 0x5A)) {
+                    Fail("memcpy", length, offset, i);
+                    break;
+                }
+            }
+            // Overlapping, forwards and backwards by less than a vector and by more.
+            for (const size_t shift : {size_t{1}, size_t{17}, size_t{300}}) {
+                for (const bool forwards : {true, false}) {
+                    Number(bytes);
+                    expected = bytes;
+                    const size_t from = forwards ? offset : offset + shift, to = forwards ? offset + shift : offset;
+                    for (size_t i = 0; i < length; ++i) expected[to + i] = bytes[from + i];
+                    if (std::memmove(&bytes[to], &bytes[from], length) != &bytes[to]) {
+                        Fail("memmove's result", length, offset, 0);
+                    }
+                    if (bytes != expected) Fail(forwards ? "memmove forwards" : "memmove backwards", length, offset, shift);
+                }
+            }
+        }
+    }
 }
 
 void CheckCompare() {
@@ -82,6 +122,7 @@ void CheckFill() {
 }  // namespace
 
 int main() {
+    CheckCopy();
     CheckCompare();
     CheckFill();
     std::printf("%s: %d failures\n", failures ? "FAILED" : "passed", failures);
