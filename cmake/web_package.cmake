@@ -79,10 +79,10 @@ add_custom_target(corvanel_web_offline ALL
   VERBATIM)
 add_dependencies(corvanel_web_offline corvanel corvanel_web_data corvanel_web_icons)
 
-# The page's own memcpy, memmove, memcmp, memset and wmemset, checked against byte loops under
-# node by scripts/web-check.sh.
+# The page's own memcpy, memmove, memcmp, memset and wmemset, checked
+# against byte loops under node by scripts/web-check.sh.
 add_executable(corvanel_c_library_test ${CMAKE_SOURCE_DIR}/tests/web/c_library_test.cpp
-  ${web_dir}/byte_copy.cpp ${web_dir}/byte_fill.cpp ${web_dir}/wide_compare.cpp ${web_dir}/wide_fill.cpp)
+  ${web_dir}/bulk_memory.cpp ${web_dir}/wide_compare.cpp ${web_dir}/wide_fill.cpp)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/web/c_library_test.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
 target_link_libraries(corvanel_c_library_test PRIVATE corvanel_warnings)
 # One file, the program inside the script: node then runs it without fetching.

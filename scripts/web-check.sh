@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the page with Emscripten (the web preset) and checks it: its own
-# memory copies, compares and fills under node, then in Debian's Chromium the tour
-# of the screens, picture by picture against the headless build, and the
-# failure path of a bitmap missing from the package. Takes the native tools
-# and the headless game from the debug tree, building them first, and an
+# memory copies, compares and fills under node, then in Debian's Chromium
+# the tour of the screens, picture by picture against the headless build,
+# and the failure path of a bitmap missing from the package. Takes the
+# native tools and the headless game from the debug tree, building them
+# first, and an
 # optimised native game, whose play frame it measures beside the page's:
 # the release tree's, or with CORVANEL_NATIVE_PRESET=package the Debian
 # package's (the test command's, built by the package check before).

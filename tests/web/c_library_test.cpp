@@ -1,8 +1,8 @@
 // The page's own memcpy, memmove, memcmp, memset and wmemset
 // (platform/host/web) against byte-by-byte loops: every length up to a few
-// hundred bytes, every
-// alignment of a vector, and a difference at every place, with bytes above
-// 127 (which order as unsigned). Run by scripts/web-check.sh under node.
+// hundred bytes, every alignment of a vector, overlapping copies both ways,
+// and a difference at every place, with bytes above 127 (which order as
+// unsigned). Run by scripts/web-check.sh under node.
 // Built with -fno-builtin, so that the loops stay loops and the calls stay
 // calls to the functions tested.
 #include <cstdio>
@@ -36,9 +36,9 @@ void Number(std::vector<unsigned char>& bytes) {
 
 void CheckCopy() {
     std::vector<unsigned char> source(1200), bytes(1200), expected(1200);
+    Number(source);
     for (size_t offset = 0; offset < 16; ++offset) {
         for (size_t length = 0; length <= 600; ++length) {
-            Number(source);
             for (unsigned char& byte : bytes) byte = 0x5A;
             if (std::memcpy(&bytes[offset], &source[offset + 3], length) != &bytes[offset]) {
                 Fail("memcpy's result", length, offset, 0);
