@@ -1,6 +1,7 @@
 #include "core/diagnostics.h"
 
 #include "core/failable_calls.h"
+#include "core/unsupported.h"
 
 #include <algorithm>
 #include <array>
@@ -138,6 +139,7 @@ void ResetAll() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& entry : resets) entry.second();
     ClearFailures();
+    ForgetUnsupportedMet();
 }
 
 bool ConfigureFromEnvironment(std::string* error) {

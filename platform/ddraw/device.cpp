@@ -1,5 +1,6 @@
 #include "ddraw/device.h"
 
+#include "core/unsupported.h"
 #include "core/virtual_screen.h"
 #include "ddraw/clipper.h"
 #include "ddraw/display_format.h"
@@ -195,6 +196,9 @@ HRESULT Device::NewOffScreen(const DDSURFACEDESC& desc, Surface** made) {
         // Only the display's own format is offered: blits never convert.
         const DDPIXELFORMAT own = DescribePixelFormat(depth);
         if (desc.ddpfPixelFormat.dwFlags != own.dwFlags || desc.ddpfPixelFormat.dwRGBBitCount != own.dwRGBBitCount) {
+            SayUnsupported("IDirectDraw::CreateSurface: pixel formats other than the display's",
+                           std::to_string(desc.ddpfPixelFormat.dwRGBBitCount) + " bits asked, the display has " +
+                               std::to_string(depth));
             return DDERR_UNSUPPORTED;
         }
     }

@@ -1,5 +1,7 @@
 #include "ddraw/surface.h"
 
+#include "core/trace_format.h"
+#include "core/unsupported.h"
 #include "core/virtual_screen.h"
 #include "ddraw/clipper.h"
 #include "ddraw/device.h"
@@ -84,7 +86,11 @@ HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceR
 HRESULT Surface::Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX effects) {
     // Raster operations, destination keys and effects are not offered; doing
     // a plain copy in their place would draw the wrong picture.
-    if (flags & ~kKnownBltFlags) return DDERR_UNSUPPORTED;
+    if (flags & ~kKnownBltFlags) {
+        SayUnsupported("IDirectDrawSurface::Blt: raster operations, destination keys and effects",
+                       "flags " + trace::Hex(flags & ~kKnownBltFlags));
+        return DDERR_UNSUPPORTED;
+    }
     if (Lost()) return DDERR_SURFACELOST;
     const PixelView dest = WritePixels();
     const RECT target = destRect ? *destRect : dest.Bounds();
@@ -106,7 +112,12 @@ HRESULT Surface::Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD
     if (!ProperRect(taken) || !RectInside(taken, from.Bounds())) return DDERR_INVALIDRECT;
     // Nothing is stretched or converted. Formats differ only for a surface
     // made before a change of display mode.
-    if (Width(taken) != Width(target) || Height(taken) != Height(target) || from.format != dest.format) {
+    if (Width(taken) != Width(target) || Height(taken) != Height(target)) {
+        SayUnsupported("IDirectDrawSurface::Blt: stretching");
+        return DDERR_UNSUPPORTED;
+    }
+    if (from.format != dest.format) {
+        SayUnsupported("IDirectDrawSurface::Blt: converting between pixel formats");
         return DDERR_UNSUPPORTED;
     }
     std::optional<KeyRange> key;
@@ -158,7 +169,11 @@ void Surface::Written(const std::vector<RECT>& pieces) const {
 
 HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target, DWORD flags) {
     return Call("IDirectDrawSurface::Flip", Args(target, flags), [&]() -> HRESULT {
-        if (flags & ~static_cast<DWORD>(DDFLIP_WAIT)) return DDERR_UNSUPPORTED;
+        if (flags & ~static_cast<DWORD>(DDFLIP_WAIT)) {
+            SayUnsupported("IDirectDrawSurface::Flip: flags other than DDFLIP_WAIT",
+                           "flags " + trace::Hex(flags & ~static_cast<DWORD>(DDFLIP_WAIT)));
+            return DDERR_UNSUPPORTED;
+        }
         if (Lost()) return DDERR_SURFACELOST;
         if (backBuffers_.empty()) return DDERR_NOTFLIPPABLE;
         std::vector<Surface*> order = backBuffers_;
@@ -210,7 +225,10 @@ HRESULT Surface::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
 
 HRESULT Surface::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
     return Call("IDirectDrawSurface::GetColorKey", Args(flags, key), [&]() -> HRESULT {
-        if (flags != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;
+        if (flags != DDCKEY_SRCBLT) {
+            SayUnsupported("IDirectDrawSurface::GetColorKey: keys other than DDCKEY_SRCBLT", "flags " + trace::Hex(flags));
+            return DDERR_UNSUPPORTED;
+        }
         if (!key) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         if (!sourceKey_) return DDERR_NOCOLORKEY;
@@ -223,7 +241,10 @@ HRESULT Surface::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
 HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
     return Call("IDirectDrawSurface::SetColorKey", Args(flags, key), [&]() -> HRESULT {
         // Only the source key for blits is offered.
-        if (flags != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;
+        if (flags != DDCKEY_SRCBLT) {
+            SayUnsupported("IDirectDrawSurface::SetColorKey: keys other than DDCKEY_SRCBLT", "flags " + trace::Hex(flags));
+            return DDERR_UNSUPPORTED;
+        }
         if (Lost()) return DDERR_SURFACELOST;
         StoreSourceKey(key);
         return DD_OK;

@@ -1,11 +1,13 @@
 // GDI object entry points: stock objects, brushes, pens, bitmaps, deletion
 // and GetObjectA.
 #include "core/api_call.h"
+#include "core/unsupported.h"
 #include "gdi/gdi_registry.h"
 
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 using plat::gdi::Bitmap;
 using plat::gdi::Brush;
@@ -32,7 +34,11 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
 HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
     return plat::Call("CreatePen", HPEN{}, plat::Args(style, width, color), [&]() -> HPEN {
         // Width 0 is the one-pixel pen, as on Windows; other styles are not offered.
-        if ((style != PS_SOLID && style != PS_NULL) || width < 0) return nullptr;
+        if (width < 0) return nullptr;
+        if (style != PS_SOLID && style != PS_NULL) {
+            plat::SayUnsupported("CreatePen: styles other than PS_SOLID and PS_NULL", "style " + std::to_string(style));
+            return nullptr;
+        }
         return static_cast<HPEN>(GdiRegistry::Get().AddObject(GdiObject{Pen{style, width == 0 ? 1 : width, color}}));
     });
 }

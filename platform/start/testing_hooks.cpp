@@ -3,6 +3,7 @@
 
 #include "core/diagnostics.h"
 #include "core/failable_calls.h"
+#include "core/unsupported.h"
 #include "core/virtual_screen.h"
 #include "host/backend.h"
 #include "host/headless/headless_backend.h"
@@ -15,9 +16,19 @@
 #include <cstdlib>
 
 namespace plat::testing {
+namespace {
+
+std::vector<std::string>& UnsupportedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+}  // namespace
 
 void ResetPlatform(const std::string& script, const std::string& recordPath) {
     ResetAll();
+    UnsupportedLines().clear();
+    SetUnsupportedSink([](const std::string& line) { UnsupportedLines().push_back(line); });
     HostStart start;
     start.backend = std::make_unique<host::headless::HeadlessBackend>(host::DisplayMode{});
     start.script.emplace();
@@ -55,6 +66,8 @@ bool SetScreenMode(int width, int height, int bitsPerPixel) {
 }
 
 std::vector<std::pair<std::string, std::string>> MessageBoxesShown() { return user::MessageBoxesShown(); }
+
+std::vector<std::string> UnsupportedLinesSaid() { return UnsupportedLines(); }
 
 void SetKeyState(int virtualKey, bool down) { user::KeyboardState::Get().Set(virtualKey, down); }
 

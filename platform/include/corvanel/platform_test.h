@@ -34,6 +34,12 @@ bool SetScreenMode(int width, int height, int bitsPerPixel);
 // Message boxes shown so far: (caption, text).
 std::vector<std::pair<std::string, std::string>> MessageBoxesShown();
 
+// The lines the layer said since the last ResetPlatform about calls it met
+// and does not support ("IDirectDrawSurface::Blt: stretching: not supported"),
+// each the first time it was met. After a ResetPlatform they come here
+// instead of stderr.
+std::vector<std::string> UnsupportedLinesSaid();
+
 // Holds a key down or lets it go, as the keyboard would: GetAsyncKeyState
 // sees it at once; no key message is queued.
 void SetKeyState(int virtualKey, bool down);
