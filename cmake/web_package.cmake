@@ -24,6 +24,8 @@ set_property(TARGET corvanel APPEND PROPERTY LINK_DEPENDS ${web_dir}/page.js ${w
                                                  ${web_dir}/asyncify_waits.txt)
 
 # The bitmaps at the root of the virtual file system, where the program starts.
+# The packager is given the site's names alone: the loader it writes names
+# the package as given, and the page would tell its visitors the build's folder.
 set(preload "")
 foreach(bitmap IN LISTS CORVANEL_BITMAP_NAMES)
   list(APPEND preload ${CORVANEL_RUN_DIR}/${bitmap}@/${bitmap})
@@ -31,9 +33,11 @@ endforeach()
 add_custom_command(
   OUTPUT ${CORVANEL_SITE_DIR}/corvanel.data ${CORVANEL_SITE_DIR}/corvanel-data.js
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-          python3 /usr/share/emscripten/tools/file_packager.py ${CORVANEL_SITE_DIR}/corvanel.data
-          --preload ${preload} --js-output=${CORVANEL_SITE_DIR}/corvanel-data.js
-  DEPENDS ${CORVANEL_BITMAPS}
+          python3 /usr/share/emscripten/tools/file_packager.py corvanel.data
+          --preload ${preload} --js-output=corvanel-data.js
+  COMMAND ${CMAKE_COMMAND} -DDATA=corvanel.data -DLOADER=corvanel-data.js
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_package_uuid.cmake
+  DEPENDS ${CORVANEL_BITMAPS} ${CMAKE_SOURCE_DIR}/cmake/web_package_uuid.cmake
   WORKING_DIRECTORY ${CORVANEL_SITE_DIR}
   COMMENT "Packing the bitmaps for the page"
   VERBATIM)

@@ -15,6 +15,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Corvanel)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
+# The installer shows it on a page of its own, to accept before installing.
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -26,8 +28,10 @@ if(WIN32)
   # registry, and no 32-bit support needed to run it. CPack's uninstaller
   # deletes Software\Corvanel\Corvanel but not the vendor key above it,
   # which would stay behind empty.
+  # SetDateSave off: the installer keeps no file times of the machine that made it.
   string(CONCAT CPACK_NSIS_DEFINES
          "Target amd64-unicode\n"
+         "SetDateSave off\n"
          "Function un.onUninstSuccess\n"
          "  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'\n"
          "FunctionEnd\n")
@@ -53,5 +57,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
+
+# CPack dates the files it packs by SOURCE_DATE_EPOCH, when it is set as it runs.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake.in ${CMAKE_BINARY_DIR}/cpack_project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_project.cmake)
 
 include(CPack)

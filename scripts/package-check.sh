@@ -207,7 +207,7 @@ echo "== $(basename "$setup") /S"
 wine_run "$setup" /S
 wineserver --wait
 installed="$drive/Program Files/Corvanel"
-for file in corvanel.exe Title.bmp StartupMenu.bmp p0.bmp p7.bmp Uninstall.exe; do
+for file in corvanel.exe Title.bmp StartupMenu.bmp p0.bmp p7.bmp LICENSE.txt Uninstall.exe; do
   [ -f "$installed/$file" ] || fail "no $file in C:\\Program Files\\Corvanel"
 done
 registry_holds "$uninstall_key" || fail "no uninstall entry $uninstall_key"

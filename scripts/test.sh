@@ -133,6 +133,7 @@ stage "Packages: the .deb and the Windows installer, installed, run and removed"
 # The page's play frame is measured beside the packaged game's, built just
 # before, which spares a release build of the same sources.
 stage "The page in Chromium against the headless build" env CORVANEL_NATIVE_PRESET=package "$here/web-check.sh"
+stage "Reproducible artefacts: built again in another folder, the same bytes" "$here/reproducible-check.sh"
 stage "Sanitizers: waiting for the build" finish_background
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
 stage "Fuzzing the readers for a minute" short_fuzz_run
