@@ -37,11 +37,11 @@ bool GameApp::InitInstance() {
 
 bool GameApp::RegisterClasses() {
     using RegisterFunction = bool (*)();
-    static constexpr RegisterFunction kRegisterInOrder[] = {
+    static constexpr RegisterFunction CLASSES_IN_ORDER[] = {
         GameAppWin::Register, TitleWin::Register,    GameWin::Register,
         GameClearWin::Register, GameOverWin::Register, HighScoreWin::Register,
     };
-    for (RegisterFunction registerClass : kRegisterInOrder) {
+    for (RegisterFunction registerClass : CLASSES_IN_ORDER) {
         if (!registerClass()) return false;
     }
     return true;

@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr int kItemWidth = 100;
-constexpr int kItemHeight = 30;
-constexpr int kItemPitch = 40;
-constexpr int kHighlightColumn = 100;
-constexpr int kItemX = 270;
-constexpr int kFirstItemY = 240;
-constexpr int kItemSpacing = 60;
+constexpr int MENU_ITEM_WIDTH = 100;
+constexpr int MENU_ITEM_HEIGHT = 30;
+constexpr int MENU_ITEM_PITCH = 40;
+constexpr int MENU_HIGHLIGHT_COLUMN = 100;
+constexpr int MENU_ITEM_X = 270;
+constexpr int MENU_FIRST_ITEM_Y = 240;
+constexpr int MENU_ITEM_SPACING = 60;
 
 }  // namespace
 
@@ -50,10 +50,10 @@ bool TitleWin::OnCreate() {
     if (!titleImage.LoadBitmap("Title.bmp")) return false;
     if (!menuImage.LoadBitmap("StartupMenu.bmp")) return false;
     for (int item = 0; item < ITEM_COUNT; ++item) {
-        const int top = item * kItemPitch;
-        itemViews[item].SetView(menuImage, 0, top, kItemWidth, top + kItemHeight);
-        itemViews[item + ITEM_COUNT].SetView(menuImage, kHighlightColumn, top,
-                                             kHighlightColumn + kItemWidth, top + kItemHeight);
+        const int top = item * MENU_ITEM_PITCH;
+        itemViews[item].SetView(menuImage, 0, top, MENU_ITEM_WIDTH, top + MENU_ITEM_HEIGHT);
+        itemViews[item + ITEM_COUNT].SetView(menuImage, MENU_HIGHLIGHT_COLUMN, top,
+                                             MENU_HIGHLIGHT_COLUMN + MENU_ITEM_WIDTH, top + MENU_ITEM_HEIGHT);
     }
     selection = ITEM_START;
     return true;
@@ -78,7 +78,7 @@ void TitleWin::OnPaint() {
     back.BltAt(client.left, client.top, titleImage, DDBLT_WAIT);
     for (int item = 0; item < ITEM_COUNT; ++item) {
         const Surface& look = itemViews[item == selection ? item + ITEM_COUNT : item];
-        back.BltAt(client.left + kItemX, client.top + kFirstItemY + kItemSpacing * item, look,
+        back.BltAt(client.left + MENU_ITEM_X, client.top + MENU_FIRST_ITEM_Y + MENU_ITEM_SPACING * item, look,
                    DDBLT_WAIT | DDBLT_KEYSRC);
     }
     Primary().Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr);

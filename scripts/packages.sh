@@ -7,6 +7,8 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config ccache libsdl2-dev libfreetype-
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev sway wtype grim)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)
 RELIABILITY_PACKAGES=(clang-14 libclang-rt-14-dev valgrind)
+# The layout of the C++ files (scripts/format-check.sh).
+FORMAT_PACKAGES=(clang-format-14)
 MUTATION_PACKAGES=(python3 ccache lld)
 # The page: Emscripten, and Chromium driven over WebDriver for its check
 # (Debian's python3, not another one on the PATH, runs the harness).
