@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace plat {
@@ -84,30 +85,31 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-}  // namespace
+// Why a write failed: an errno, else libpng's words.
+struct Failure {
+    int errnum = 0;
+    std::string message;
+    std::string Text() const { return errnum ? std::strerror(errnum) : message; }
+};
 
-bool WritePng(const std::string& path, const PixelView& view, const RECT& requested, std::string* error) {
-    RECT rect = RectIntersect(requested, view.Bounds());
-    if (RectEmpty(rect)) {
-        *error = "nothing to capture";
+// The picture in a new hidden file beside `near`, so that the final rename
+// or link stays on one disk, flushed to it. False, with why, leaves no file.
+bool WriteTemporary(const std::string& near, const PixelView& view, const RECT& rect, std::string* temporary,
+                    Failure* failure) {
+    const std::filesystem::path target(near);
+    *temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary->data());
+    if (fd < 0) {
+        failure->errnum = errno;
         return false;
     }
-    // Hidden, and beside the picture, so that the rename stays on one disk.
-    const std::filesystem::path target(path);
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const auto fail = [&](int errnum, const std::string& reason) {
-        *error = "cannot write " + path + " (" + (errnum ? std::strerror(errnum) : reason) + ")";
-        return false;
-    };
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return fail(errno, {});
     Sink sink;
     sink.file = ::fdopen(fd, "wb");
     if (!sink.file) {
-        const int errnum = errno;
+        failure->errnum = errno;
         ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail(errnum, {});
+        ::unlink(temporary->c_str());
+        return false;
     }
     errno = 0;
     bool written = ::fchmod(fd, NewFileMode()) == 0;
@@ -124,15 +126,82 @@ bool WritePng(const std::string& path, const PixelView& view, const RECT& reques
         written = false;
         sink.writeErrno = errno;
     }
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        written = false;
-        sink.writeErrno = errno;
-    }
     if (!written) {
+        ::unlink(temporary->c_str());
+        failure->errnum = sink.writeErrno;
+        failure->message = sink.message;
+    }
+    return written;
+}
+
+// Gives the file at `from` the name `to` unless a file has it, in one step:
+// renameat2's RENAME_NOREPLACE, or, on a file system without it, a hard link
+// and the old name removed. EEXIST when the name is taken.
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+bool CheckedRect(const PixelView& view, const RECT& requested, RECT* rect, std::string* error) {
+    *rect = RectIntersect(requested, view.Bounds());
+    if (!RectEmpty(*rect)) return true;
+    *error = "nothing to capture";
+    return false;
+}
+
+std::string CannotWrite(const std::string& path, const Failure& failure) {
+    return "cannot write " + path + " (" + failure.Text() + ")";
+}
+
+// Names a picture may take before a folder is said to have none free.
+constexpr int kMaxNames = 10000;
+
+}  // namespace
+
+bool WritePng(const std::string& path, const PixelView& view, const RECT& requested, std::string* error) {
+    RECT rect;
+    if (!CheckedRect(view, requested, &rect, error)) return false;
+    std::string temporary;
+    Failure failure;
+    if (!WriteTemporary(path, view, rect, &temporary, &failure)) {
+        *error = CannotWrite(path, failure);
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        failure.errnum = errno;
         ::unlink(temporary.c_str());
-        return fail(sink.writeErrno, sink.message);
+        *error = CannotWrite(path, failure);
+        return false;
     }
     return true;
+}
+
+bool WriteNewPng(const std::function<std::string(int)>& nameFor, const PixelView& view, const RECT& requested,
+                 std::string* saved, std::string* error) {
+    RECT rect;
+    if (!CheckedRect(view, requested, &rect, error)) return false;
+    const std::string first = nameFor(1);
+    std::string temporary;
+    Failure failure;
+    if (!WriteTemporary(first, view, rect, &temporary, &failure)) {
+        *error = CannotWrite(first, failure);
+        return false;
+    }
+    for (int number = 1; number <= kMaxNames; ++number) {
+        const std::string name = number == 1 ? first : nameFor(number);
+        failure.errnum = MoveWithoutReplacing(temporary, name);
+        if (failure.errnum == EEXIST) continue;
+        if (failure.errnum != 0) break;
+        *saved = name;
+        return true;
+    }
+    ::unlink(temporary.c_str());
+    if (failure.errnum == EEXIST) failure = {0, "every name up to " + nameFor(kMaxNames) + " is taken"};
+    *error = CannotWrite(first, failure);
+    return false;
 }
 
 }  // namespace plat

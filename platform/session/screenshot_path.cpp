@@ -54,22 +54,21 @@ std::string ScreenshotFolder(const std::string& chosen) {
     if (IsFolder(pictures)) return pictures;
     const std::string listed = PicturesFromUserDirs();
     if (IsFolder(listed)) return listed;
-    const std::string start = Variable("CORVANEL_START_DIR");
-    if (!start.empty()) return start;
-    std::error_code ignored;
-    return std::filesystem::current_path(ignored).string();
+    // A launcher that cannot tell where it was started sets an empty value:
+    // no folder then, rather than the one the game runs in.
+    if (const char* start = std::getenv("CORVANEL_START_DIR")) return start[0] == '/' ? start : "";
+    std::error_code gone;
+    const std::string working = std::filesystem::current_path(gone).string();
+    return gone ? "" : working;
 }
 
-std::string ScreenshotPath(const std::string& folder, std::time_t when) {
+std::string ScreenshotPath(const std::string& folder, std::time_t when, int number) {
     std::tm local{};
     localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = (std::filesystem::path(folder) / ("corvanel-" + std::string(stamp))).string();
-    std::string path = base + ".png";
-    std::error_code ignored;
-    for (int n = 2; std::filesystem::exists(path, ignored); ++n) path = base + "-" + std::to_string(n) + ".png";
-    return path;
+    const std::string suffix = number > 1 ? "-" + std::to_string(number) : "";
+    return (std::filesystem::path(folder) / ("corvanel-" + std::string(stamp) + suffix + ".png")).string();
 }
 
 }  // namespace plat::session

@@ -11,10 +11,14 @@ namespace plat::session {
 
 // `chosen` when not empty; else $XDG_PICTURES_DIR or the XDG_PICTURES_DIR line
 // of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/ by default), if that folder
-// exists; else $CORVANEL_START_DIR, else the working folder.
+// exists; else $CORVANEL_START_DIR, else the working folder. Empty when
+// that folder is not known: CORVANEL_START_DIR set but not a full path, or a
+// working folder that has been removed.
 std::string ScreenshotFolder(const std::string& chosen);
 
-// A file name in `folder` for a picture taken at `when` that no file has yet.
-std::string ScreenshotPath(const std::string& folder, std::time_t when);
+// The `number`-th name in `folder` for a picture taken at `when`: the first
+// without a suffix, then -2, -3... The writer takes the first one free
+// (core/png_file.h's WriteNewPng), so no picture replaces another.
+std::string ScreenshotPath(const std::string& folder, std::time_t when, int number);
 
 }  // namespace plat::session

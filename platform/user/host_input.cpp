@@ -50,10 +50,16 @@ void Screenshot() {
     HWND frame = FirstVisibleTopLevel();
     RECT rect{};
     if (!frame || !WindowScreenRect(frame, &rect)) return;
-    const std::string path =
-        session::ScreenshotPath(session::ScreenshotFolder(CurrentPlayerOptions().screenshotDir), std::time(nullptr));
-    std::string error;
-    if (WritePng(path, VirtualScreen::Get().View(), rect, &error)) {
+    const std::string folder = session::ScreenshotFolder(CurrentPlayerOptions().screenshotDir);
+    if (folder.empty()) {
+        std::fprintf(stderr, "screenshot not saved: the folder the game was started from is gone "
+                             "(choose one with --screenshot-dir)\n");
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    const auto nameFor = [&](int number) { return session::ScreenshotPath(folder, now, number); };
+    std::string path, error;
+    if (WriteNewPng(nameFor, VirtualScreen::Get().View(), rect, &path, &error)) {
         std::fprintf(stderr, "screenshot: %s\n", path.c_str());
     } else {
         std::fprintf(stderr, "screenshot not saved: %s\n", error.c_str());

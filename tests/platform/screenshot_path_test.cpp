@@ -14,13 +14,17 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -103,18 +107,17 @@ TEST_F(ScreenshotFolderTest, ChosenThenPicturesThenStartFolder) {
     }
 }
 
-TEST_F(ScreenshotFolderTest, NamesCarryTheTimeAndNeverRepeat) {
+TEST_F(ScreenshotFolderTest, NamesCarryTheTimeAndANumberAfterTheFirst) {
     setenv("TZ", "UTC", 1);
     tzset();
     const std::time_t when = 1781438645;  // 2026-06-14 12:04:05 UTC
     const std::string folder = Home() + "/Pics";
-    const std::string expected[] = {"corvanel-20260614-120405.png", "corvanel-20260614-120405-2.png",
-                                    "corvanel-20260614-120405-3.png"};
-    for (const std::string& name : expected) {
-        const std::string path = plat::session::ScreenshotPath(folder, when);
-        EXPECT_EQ(path, folder + "/" + name);
-        std::ofstream(path) << "taken";
-    }
+    const struct {
+        int number;
+        const char* name;
+    } cases[] = {{1, "corvanel-20260614-120405.png"}, {2, "corvanel-20260614-120405-2.png"},
+                 {3, "corvanel-20260614-120405-3.png"}};
+    for (const auto& c : cases) EXPECT_EQ(plat::session::ScreenshotPath(folder, when, c.number), folder + "/" + c.name);
 }
 
 // Pixels no compressor can shrink, so that a picture's file is as large as
@@ -194,6 +197,86 @@ TEST(ScreenshotWrite, WholeOrAbsentWithTheReason) {
             EXPECT_EQ(rgb[rgb.size() - 3], GetRValue(last));
             EXPECT_EQ(rgb[rgb.size() - 1], GetBValue(last));
         }
+    }
+    fs::remove_all(base);
+}
+
+// One colour over the whole picture.
+plat::PixelStorage Plain(uint32_t colour) {
+    plat::PixelStorage pixels(plat::PixelFormat::Xrgb8888, 64, 48);
+    const plat::PixelView view = pixels.View(nullptr);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) plat::WritePixel(view, x, y, colour);
+    }
+    return pixels;
+}
+
+// The colour of a saved picture's last pixel, or -1 when it does not read whole.
+long LastPixel(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+    const size_t last = rgb.size() - 3;
+    return (long{rgb[last]} << 16) | (long{rgb[last + 1]} << 8) | rgb[last + 2];
+}
+
+// A saved picture never replaces another: two games saving in the same second
+// into one folder each keep every picture, under names -2, -3... that were
+// free when the picture was put in place, each whole with its own pixels.
+TEST(ScreenshotWrite, NoPictureReplacesAnother) {
+    const struct {
+        const char* what;
+        std::vector<std::string> before;  // names already in the folder
+        int games, shots;                 // games saving at once, each this many times
+    } cases[] = {
+        {"an empty folder", {}, 1, 1},
+        {"names already taken stay as they are", {"shot.png", "shot-2.png"}, 1, 2},
+        {"two games in the same second, three times", {}, 2, 3},
+        {"eight games at once", {}, 8, 2},
+    };
+    std::string pattern = (fs::temp_directory_path() / "corvanel-shots-XXXXXX").string();
+    const fs::path base = ::mkdtemp(pattern.data());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = base / c.what;
+        fs::create_directories(folder);
+        for (const std::string& name : c.before) std::ofstream(folder / name) << "kept";
+        const auto nameFor = [&](int number) {
+            return (folder / (number == 1 ? "shot.png" : "shot-" + std::to_string(number) + ".png")).string();
+        };
+        std::vector<std::map<std::string, long>> saved(c.games);  // name -> colour, per game
+        for (int shot = 0; shot < c.shots; ++shot) {
+            std::atomic<int> waiting{c.games};
+            std::vector<std::thread> games;
+            for (int game = 0; game < c.games; ++game) {
+                games.emplace_back([&, game] {
+                    const long colour = 0x100000L * (game + 1) + shot + 1;
+                    const plat::PixelStorage pixels = Plain(static_cast<uint32_t>(colour));
+                    const plat::PixelView view = pixels.View(nullptr);
+                    // All at once: each game's F12 in the same instant.
+                    for (--waiting; waiting > 0;) std::this_thread::yield();
+                    std::string path, error;
+                    EXPECT_TRUE(plat::WriteNewPng(nameFor, view, view.Bounds(), &path, &error)) << error;
+                    saved[game][path] = colour;
+                });
+            }
+            for (std::thread& game : games) game.join();
+        }
+        std::map<std::string, long> all;
+        for (const auto& game : saved) all.insert(game.begin(), game.end());
+        const size_t pictures = static_cast<size_t>(c.games * c.shots);
+        EXPECT_EQ(all.size(), pictures);  // as many names said as pictures taken
+        std::set<std::string> expected(c.before.begin(), c.before.end());
+        for (size_t n = 1; n <= c.before.size() + pictures; ++n) expected.insert(fs::path(nameFor(n)).filename());
+        EXPECT_EQ(FilesIn(folder), expected);  // nothing lost, no temporary left
+        for (const std::string& name : c.before) {
+            std::ifstream in(folder / name);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << name;
+        }
+        for (const auto& [path, colour] : all) EXPECT_EQ(LastPixel(path), colour) << path;
     }
     fs::remove_all(base);
 }
