@@ -1,6 +1,7 @@
 #include "core/diagnostics.h"
 
 #include "core/failable_calls.h"
+#include "core/quoted_text.h"
 #include "core/unsupported.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ bool ParseFailureList(const std::string& list, std::string* error) {
         int nth = 0;
         if (colon == std::string::npos || colon == 0 || !ParseCallNumber(item.substr(colon + 1), &nth)) {
             *error = "CORVANEL_FAIL: expected Function:N (N from 1 to " + std::to_string(kMaxFailedCall) +
-                     "), got \"" + item + "\"";
+                     "), got " + Quoted(item);
             return false;
         }
         const std::string function = item.substr(0, colon);
@@ -118,7 +119,7 @@ std::string UnknownCallReason(const std::string& function) {
     for (std::string_view name : NearestFailableCalls(function)) {
         nearest += (nearest.empty() ? "" : ", ") + std::string(name);
     }
-    return "unknown function \"" + function + "\" (nearest: " + nearest + ")";
+    return "unknown function " + Quoted(function) + " (nearest: " + nearest + ")";
 }
 
 bool TraceEnabled() { return static_cast<bool>(Sink()); }

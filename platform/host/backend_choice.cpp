@@ -1,6 +1,8 @@
 // The choice of backend by name, from the build's table.
 #include "host/backend_choice.h"
 
+#include "core/quoted_text.h"
+
 #include <cstdlib>
 
 namespace plat::host {
@@ -16,7 +18,7 @@ const BackendEntry* ChooseBackend(const std::string& wanted, std::string* error)
     }
     std::string known;
     for (const BackendEntry& entry : Backends()) known += std::string(known.empty() ? "" : ", ") + entry.name;
-    *error = "CORVANEL_VIDEO: unknown backend \"" + name + "\" (known: " + known + ")";
+    *error = "CORVANEL_VIDEO: unknown backend " + Quoted(name) + " (known: " + known + ")";
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // Parsing of input scripts.
 #include "session/input_script.h"
 
+#include "core/quoted_text.h"
 #include "core/text_file.h"
 #include "session/key_names.h"
 
@@ -48,7 +49,7 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
     std::string_view timeWord = NextWord(&rest);
     uint64_t& time = *lineTime;
     if (!ParseTime(timeWord, &time)) {
-        *reason = "expected a time in milliseconds, got \"" + std::string(timeWord) + "\"";
+        *reason = "expected a time in milliseconds, got " + Quoted(timeWord);
         return false;
     }
     if (time < previousTime) {
@@ -65,11 +66,11 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
         }
         const int key = VirtualKeyFromName(std::string(keyName));
         if (key == 0) {
-            *reason = "unknown key \"" + std::string(keyName) + "\"";
+            *reason = "unknown key " + Quoted(keyName);
             return false;
         }
         if (!Trim(rest).empty()) {
-            *reason = "unexpected \"" + std::string(Trim(rest)) + "\" after the key";
+            *reason = "unexpected " + Quoted(Trim(rest)) + " after the key";
             return false;
         }
         if (action != "up") events->push_back({time, HostEvent{EventKind::KeyDown, key, action == "repeat"}, {}});
@@ -88,7 +89,7 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
     }
     if (action == "close" || action == "tick") {
         if (!Trim(rest).empty()) {
-            *reason = "unexpected \"" + std::string(Trim(rest)) + "\" after \"" + std::string(action) + "\"";
+            *reason = "unexpected " + Quoted(Trim(rest)) + " after \"" + std::string(action) + "\"";
             return false;
         }
         if (action == "close") events->push_back({time, HostEvent{EventKind::Close, 0, false}, {}});
@@ -96,7 +97,7 @@ bool ParseLine(std::string_view line, uint64_t previousTime, std::vector<ScriptE
         return true;
     }
     *reason = action.empty() ? "missing event after the time"
-                             : "unknown event \"" + std::string(action) + "\" (down, up, tap, repeat, tick, capture, close)";
+                             : "unknown event " + Quoted(action) + " (down, up, tap, repeat, tick, capture, close)";
     return false;
 }
 
@@ -109,7 +110,8 @@ constexpr size_t kMaxScriptBytes = size_t(32) << 20;
 bool ParseInputScript(const std::string& text, const std::string& source, std::vector<ScriptEvent>* events,
                       std::string* error) {
     std::vector<ScriptEvent> parsed;
-    const std::vector<std::string_view> lines = SplitLines(text);
+    // An editor's byte-order mark is no part of the first line.
+    const std::vector<std::string_view> lines = SplitLines(WithoutByteOrderMark(text));
     uint64_t previousTime = 0;
     for (size_t number = 1; number <= lines.size(); ++number) {
         const std::string_view content = Trim(lines[number - 1]);

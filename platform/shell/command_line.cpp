@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include "core/quoted_text.h"
+
 #include <getopt.h>
 
 #include <cerrno>
@@ -77,7 +79,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             case kScale:
                 line.scale = ParseScale(value);
                 if (!line.scale) {
-                    return Refuse("--scale: expected a whole number from 1 to 16, got \"" + value + "\"");
+                    return Refuse("--scale: expected a whole number from 1 to 16, got " + Quoted(value));
                 }
                 break;
             case kRecord:
@@ -94,11 +96,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 // optopt names a long option given a value it does not take, a
                 // letter an unknown short option; 0 an unknown or ambiguous long one.
                 if (optopt >= kHelp && optopt <= kScreenshotDir) return Refuse(NameOf(optopt) + ": takes no value");
-                if (optopt != 0) return Refuse(std::string("unrecognised option \"-") + static_cast<char>(optopt) + "\"");
-                return Refuse("unrecognised option \"" + Written(args[optind - 1]) + "\"");
+                if (optopt != 0) return Refuse("unrecognised option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+                return Refuse("unrecognised option " + Quoted(Written(args[optind - 1])));
         }
     }
-    if (optind < argc) return Refuse(std::string("unexpected argument \"") + args[optind] + "\"");
+    if (optind < argc) return Refuse("unexpected argument " + Quoted(args[optind]));
     if (help) line.action = CommandLine::Action::Help;
     else if (version) line.action = CommandLine::Action::Version;
     return line;

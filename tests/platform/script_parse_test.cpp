@@ -55,6 +55,9 @@ TEST(ScriptParse, LinesBecomeEventsInTimeOrder) {
         // Ticks keep their place among the keys of their time.
         {"32 tick\n32 down Left\n32 tick\n64 up Left\n", "32 tick;32 down 37;32 tick;64 up 37;"},
         {"  7   down   Z  \n", "7 down 90;"},
+        // An editor's byte-order mark before the first line.
+        {"\xEF\xBB\xBF" "100 tap Return\n", "100 down 13;101 up 13;"},
+        {"\xEF\xBB\xBF" "# saved with a mark\n5 close\n", "5 close;"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptEvent> events;
@@ -65,9 +68,10 @@ TEST(ScriptParse, LinesBecomeEventsInTimeOrder) {
 }
 
 TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
+    const std::string megabyteWord(1 << 20, 'K');
     struct Case {
-        const char* script;
-        const char* error;
+        std::string script;
+        std::string error;
     } cases[] = {
         {"soon down A\n", "in.txt:1: expected a time in milliseconds, got \"soon\""},
         {"-5 down A\n", "in.txt:1: expected a time in milliseconds, got \"-5\""},
@@ -82,11 +86,16 @@ TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
         {"10 capture\n", "in.txt:1: missing file name after \"capture\""},
         {"10 close now\n", "in.txt:1: unexpected \"now\" after \"close\""},
         {"10 DOWN A\n", "in.txt:1: unknown event \"DOWN\" (down, up, tap, repeat, tick, capture, close)"},
+        // What the player wrote is quoted short, on one line, every byte seen.
+        {"10 tap " + megabyteWord + "\n",
+         "in.txt:1: unknown key \"" + std::string(40, 'K') + "\"... (1048576 bytes)"},
+        {std::string("10 tap Return\0\n", 15), "in.txt:1: unknown key \"Return\\x00\""},
+        {"10 tap Return \x1b[2J\n", "in.txt:1: unexpected \"\\x1b[2J\" after the key"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptEvent> events;
         std::string error;
-        EXPECT_FALSE(ParseInputScript(c.script, "in.txt", &events, &error)) << c.script;
+        EXPECT_FALSE(ParseInputScript(c.script, "in.txt", &events, &error)) << c.script.substr(0, 40);
         EXPECT_EQ(error, c.error);
     }
 }

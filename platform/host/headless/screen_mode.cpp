@@ -2,6 +2,7 @@
 #include "host/headless/screen_mode.h"
 
 #include "core/pixels.h"
+#include "core/quoted_text.h"
 
 #include <cstdlib>
 #include <vector>
@@ -30,7 +31,7 @@ bool ParseScreenMode(const std::string& text, DisplayMode* mode, std::string* er
     bool ok = (parts.size() == 2 || parts.size() == 3) && ParseNumber(parts[0], &parsed.width) &&
               ParseNumber(parts[1], &parsed.height) && (parts.size() == 2 || ParseNumber(parts[2], &parsed.bitsPerPixel));
     if (!ok) {
-        *error = "CORVANEL_SCREEN: expected WxH or WxHxBPP, got \"" + text + "\"";
+        *error = "CORVANEL_SCREEN: expected WxH or WxHxBPP, got " + Quoted(text);
         return false;
     }
     switch (parsed.bitsPerPixel) {

@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_backend.h"
 
+#include "core/quoted_text.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_windows.h"
 #include "host/sdl/video_driver.h"
@@ -30,7 +31,7 @@ bool FixedScaleFromEnvironment(int* scale, std::string* error) {
         if (*scale >= 1 && *scale <= 16) return true;
     }
     *scale = 0;
-    *error = "CORVANEL_SCALE: expected a whole number from 1 to 16, got \"" + text + "\"";
+    *error = "CORVANEL_SCALE: expected a whole number from 1 to 16, got " + Quoted(text);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "host/sdl/video_driver.h"
 
+#include "core/quoted_text.h"
+
 #include <cstring>
 
 namespace plat::host {
@@ -12,7 +14,7 @@ bool Set(const char* value) { return value && *value; }
 VideoDriverChoice ChooseVideoDriver(const char* sdlVideoDriver, const char* display, const char* waylandDisplay) {
     VideoDriverChoice choice;
     if (Set(sdlVideoDriver)) {
-        choice.wanted = std::string("SDL_VIDEODRIVER=\"") + sdlVideoDriver + "\"";
+        choice.wanted = "SDL_VIDEODRIVER=" + Quoted(sdlVideoDriver);
         return choice;
     }
     const bool x11 = Set(display), wayland = Set(waylandDisplay);
@@ -26,11 +28,11 @@ VideoDriverChoice ChooseVideoDriver(const char* sdlVideoDriver, const char* disp
     // session with no X server gets native Wayland.
     if (x11) {
         choice.hint = "x11";
-        choice.wanted = std::string("DISPLAY=\"") + display + "\"";
+        choice.wanted = "DISPLAY=" + Quoted(display);
     }
     if (wayland) {
         choice.hint += choice.hint.empty() ? "wayland" : ",wayland";
-        choice.wanted += std::string(choice.wanted.empty() ? "" : " or ") + "WAYLAND_DISPLAY=\"" + waylandDisplay + "\"";
+        choice.wanted += std::string(choice.wanted.empty() ? "" : " or ") + "WAYLAND_DISPLAY=" + Quoted(waylandDisplay);
     }
     return choice;
 }
