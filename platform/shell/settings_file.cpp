@@ -1,5 +1,6 @@
 #include "shell/settings_file.h"
 
+#include "core/quoted_text.h"
 #include "core/text_file.h"
 #include "shell/command_line.h"
 
@@ -44,16 +45,16 @@ bool SplitSetting(const std::string& line, std::string* key, std::string* value)
 // Empty when the value was taken, else why not.
 std::string Apply(const std::string& key, const std::string& value, Settings* settings) {
     if (key == "fullscreen") {
-        if (value != "yes" && value != "no") return "fullscreen: expected yes or no, got \"" + value + "\"";
+        if (value != "yes" && value != "no") return "fullscreen: expected yes or no, got " + Quoted(value);
         settings->fullscreen = value == "yes";
     } else if (key == "scale") {
         settings->scale = ParseScale(value);
-        if (!settings->scale) return "scale: expected a whole number from 1 to 16, got \"" + value + "\"";
+        if (!settings->scale) return "scale: expected a whole number from 1 to 16, got " + Quoted(value);
     } else if (key == "screenshot-dir") {
         if (value.empty()) return "screenshot-dir: expected a path, got nothing";
         settings->screenshotDir = value;
     } else {
-        return "unknown setting \"" + key + "\"";
+        return "unknown setting " + Quoted(key);
     }
     return {};
 }
@@ -63,6 +64,12 @@ std::optional<std::string> ValueText(const std::string& key, const Settings& set
     if (key == "scale" && settings.scale) return std::to_string(*settings.scale);
     if (key == "screenshot-dir" && settings.screenshotDir) return *settings.screenshotDir;
     return std::nullopt;
+}
+
+void CopySetting(const std::string& key, const Settings& from, Settings* to) {
+    if (key == "fullscreen") to->fullscreen = from.fullscreen;
+    if (key == "scale") to->scale = from.scale;
+    if (key == "screenshot-dir") to->screenshotDir = from.screenshotDir;
 }
 
 std::string SystemError(const std::string& path, const char* doing) {
@@ -206,51 +213,63 @@ std::string SettingsPath(const char* xdgConfigHome, const char* home) {
 }
 
 void SettingsFile::Load(std::vector<std::string>* complaints) {
-    text_.clear();
-    lines_.clear();
-    values_ = Settings{};
+    file_ = Parsed{};
     unread_.clear();
     if (path_.empty()) return;
-    ReadFailure failure;
-    if (!ReadWholeFile(path_, {FileKinds::kRegular, kMaxFileBytes}, &text_, &failure)) {
-        if (failure.missing) return;
-        unread_ = failure.reason;
+    std::string reason;
+    if (!Read(&file_, complaints, &reason)) {
+        unread_ = reason;
         complaints->push_back("settings " + path_ + ": cannot read it (" + unread_ + "); using the defaults");
         return;
     }
+}
+
+bool SettingsFile::Read(Parsed* parsed, std::vector<std::string>* complaints, std::string* reason) const {
+    *parsed = Parsed{};
+    std::string text;
+    ReadFailure failure;
+    if (!ReadWholeFile(path_, {FileKinds::kRegular, kMaxFileBytes}, &text, &failure)) {
+        if (failure.missing) return true;
+        *reason = failure.reason;
+        return false;
+    }
+    const std::string_view body = WithoutByteOrderMark(text);
+    parsed->byteOrderMark = body.size() != text.size();
     size_t bad = 0;
-    for (const std::string_view view : SplitLines(text_)) {
-        const std::string& line = lines_.emplace_back(view);
-        const size_t number = lines_.size();
+    for (const std::string_view view : SplitLines(body)) {
+        const std::string& line = parsed->lines.emplace_back(view);
+        const size_t number = parsed->lines.size();
         const std::string trimmed = Trim(line);
         if (trimmed.empty() || trimmed[0] == '#') continue;
         std::string key, value, problem;
         if (!SplitSetting(line, &key, &value)) {
-            problem = "expected \"key = value\", got \"" + trimmed + "\"";
+            problem = "expected \"key = value\", got " + Quoted(trimmed);
         } else {
             // A bad value leaves the setting as it was.
-            Settings tried = values_;
+            Settings tried = parsed->values;
             problem = Apply(key, value, &tried);
-            if (problem.empty()) values_ = tried;
+            if (problem.empty()) parsed->values = tried;
         }
         if (problem.empty()) continue;
-        if (++bad <= kMaxComplaints) {
+        if (++bad <= kMaxComplaints && complaints) {
             complaints->push_back("settings " + path_ + ":" + std::to_string(number) + ": " + problem);
         }
     }
-    if (bad > kMaxComplaints) {
+    if (bad > kMaxComplaints && complaints) {
         complaints->push_back("settings " + path_ + ": " + std::to_string(bad - kMaxComplaints) +
                               " more bad lines, ignored as well");
     }
+    return true;
 }
 
-std::string SettingsFile::Render(const Settings& values) const {
-    std::vector<std::string> lines = lines_;
+std::string SettingsFile::Render(Parsed* onDisk, const Settings& values) const {
+    std::vector<std::string>& lines = onDisk->lines;
     if (lines.empty()) lines.push_back("# Corvanel's settings, kept when they change in play.");
     for (const char* key : kKeys) {
         const std::optional<std::string> value = ValueText(key, values);
-        // A setting that keeps its value keeps its lines as the player wrote them.
-        if (value == ValueText(key, values_)) continue;
+        // Only what changed in play is written; every other line stays as it
+        // is on disk now, edits made while the game ran among them.
+        if (value == ValueText(key, file_.values)) continue;
         const std::vector<size_t> setting = LinesSetting(lines, key);
         if (value && setting.empty()) {
             lines.push_back(std::string(key) + " = " + *value);
@@ -259,8 +278,9 @@ std::string SettingsFile::Render(const Settings& values) const {
         } else {
             for (auto line = setting.rbegin(); line != setting.rend(); ++line) lines.erase(lines.begin() + *line);
         }
+        CopySetting(key, values, &onDisk->values);
     }
-    std::string text;
+    std::string text = onDisk->byteOrderMark ? std::string(kByteOrderMark) : std::string();
     for (const std::string& line : lines) text += line + "\n";
     return text;
 }
@@ -270,19 +290,25 @@ bool SettingsFile::Save(const Settings& values, std::string* error) {
         *error = "settings: no home folder to keep them in";
         return false;
     }
-    if (values == values_) return true;
+    if (values == file_.values) return true;
     // What could not be read cannot be kept: the file stays as the player left it.
     if (!unread_.empty()) {
         *error = "settings " + path_ + ": not saved, as it could not be read (" + unread_ + ")";
         return false;
     }
-    const std::string text = Render(values);
     std::string target;
-    if (!SaveTarget(path_, &target, error) || !WriteAtomically(target, text, path_, error)) return false;
-    text_ = text;
-    values_ = values;
-    lines_.clear();
-    for (const std::string_view line : SplitLines(text_)) lines_.emplace_back(line);
+    if (!SaveTarget(path_, &target, error)) return false;
+    // The file as it is now, read as at the start: the player may have
+    // edited it while playing.
+    Parsed onDisk;
+    std::string reason;
+    if (!Read(&onDisk, nullptr, &reason)) {
+        *error = "settings " + path_ + ": not saved, as it could not be read (" + reason + ")";
+        return false;
+    }
+    const std::string text = Render(&onDisk, values);
+    if (!WriteAtomically(target, text, path_, error)) return false;
+    file_ = std::move(onDisk);
     return true;
 }
 

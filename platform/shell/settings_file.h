@@ -2,9 +2,10 @@
 // scale = N, screenshot-dir = PATH), `#` comments. A missing, unreadable,
 // oversized or malformed file never stops the game: the first few bad lines
 // are named, the rest counted, and each bad setting keeps its default. Saving
-// changes only the lines of the settings that change, writes through a
-// symbolic link to its file, keeps that file's mode, and replaces it in one
-// rename, so a crash never leaves half of one.
+// reads the file again and changes only the lines of the settings that
+// change, so edits made meanwhile stay; it writes through a symbolic link to
+// its file, keeps that file's mode and an editor's byte-order mark, and
+// replaces it in one rename, so a crash never leaves half of one.
 #pragma once
 
 #include <optional>
@@ -32,7 +33,7 @@ public:
     // is one line in `complaints`: "settings FILE:LINE: reason", or
     // "settings FILE: reason" for the file.
     void Load(std::vector<std::string>* complaints);
-    const Settings& Values() const { return values_; }
+    const Settings& Values() const { return file_.values; }
     const std::string& Path() const { return path_; }
 
     // Makes `values` the file's, writing it (and its folder) only when they
@@ -41,13 +42,22 @@ public:
     bool Save(const Settings& values, std::string* error);
 
 private:
-    std::string Render(const Settings& values) const;
+    // The file's text as lines, and the settings they give.
+    struct Parsed {
+        bool byteOrderMark = false;  // kept when the file is written again
+        std::vector<std::string> lines;
+        Settings values;
+    };
+    // The file as it is on disk, or nothing when there is none; false, with
+    // why, when it cannot be read. Bad lines go to `complaints` when given.
+    bool Read(Parsed* parsed, std::vector<std::string>* complaints, std::string* reason) const;
+    // `onDisk` with the settings that differ between `values` and the ones
+    // last read or saved changed, as text; `onDisk` takes the new values.
+    std::string Render(Parsed* onDisk, const Settings& values) const;
 
     std::string path_;
-    std::string text_;                // the file as read or last written
-    std::vector<std::string> lines_;  // its lines
-    std::string unread_;              // why the file there could not be read
-    Settings values_;
+    Parsed file_;         // the file as read or last written
+    std::string unread_;  // why the file there could not be read
 };
 
 }  // namespace plat::shell

@@ -131,6 +131,7 @@ TEST_F(SettingsTest, ASaveChangesOnlyTheSwitchedSettingsLine) {
         Settings next;
         std::string expected;  // the file after the save
         std::string error;     // after the path; empty when it saves
+        std::string editedInPlay = {};  // when not empty: the file's text once the game has read it
     } cases[] = {
         {"a rejected value stays", Where::kFile, "scale = 20\nfullscreen = no\n", 0644, {true, {}, {}},
          "scale = 20\nfullscreen = yes\n", ""},
@@ -148,6 +149,24 @@ TEST_F(SettingsTest, ASaveChangesOnlyTheSwitchedSettingsLine) {
         {"a read-only parent folder says so", Where::kUnderAReadOnlyFolder, "", 0, {true, {}, {}}, "",
          ::geteuid() == 0 ? ": cannot create its folder (Read-only file system)"
                           : ": cannot create its folder (Permission denied)"},
+        {"an editor's byte-order mark stays", Where::kFile, "\xEF\xBB\xBF# mine\nfullscreen = no\n", 0644,
+         {true, {}, {}}, "\xEF\xBB\xBF# mine\nfullscreen = yes\n", ""},
+        {"a byte-order mark before the setting", Where::kFile, "\xEF\xBB\xBF" "fullscreen = no\n", 0644,
+         {true, {}, {}}, "\xEF\xBB\xBF" "fullscreen = yes\n", ""},
+        // The player edits the file while the game runs; the switch then
+        // changes its own line of the file as it is by then.
+        {"lines added in play stay", Where::kFile, "# my settings\nfullscreen = no\n", 0644, {true, {}, {}},
+         "# my settings\nfullscreen = yes\nscale = 1\n# added while playing\n", "",
+         "# my settings\nfullscreen = no\nscale = 1\n# added while playing\n"},
+        {"lines edited in play through a link stay", Where::kLinkedFile, "fullscreen = no\n", 0600,
+         {true, {}, {}}, "# now in git\nfullscreen = yes\nscreenshot-dir = shots\n", "",
+         "# now in git\nfullscreen = no\nscreenshot-dir = shots\n"},
+        {"a setting moved in play", Where::kFile, "fullscreen = no\n", 0640, {true, {}, {}},
+         "scale = 2\n\nfullscreen = yes\n", "", "scale = 2\n\nfullscreen = no\n"},
+        {"a file grown too large in play stays", Where::kFile, "fullscreen = no\n", 0644, {true, {}, {}},
+         "fullscreen = no\n" + std::string(100'000, '#') + "\n",
+         ": not saved, as it could not be read (larger than 64 KiB)",
+         "fullscreen = no\n" + std::string(100'000, '#') + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,6 +197,7 @@ TEST_F(SettingsTest, ASaveChangesOnlyTheSwitchedSettingsLine) {
         }
         SettingsFile file(path);
         Load(&file);
+        if (!c.editedInPlay.empty()) std::ofstream(target) << c.editedInPlay;  // as an editor writes in place
         std::string error;
         const bool saved = file.Save(c.next, &error);
         if (readOnly) readOnly.reset();
@@ -219,6 +239,37 @@ TEST_F(SettingsTest, EachMalformedLineIsNamedOnceAndItsSettingKeepsItsDefault) {
                               at + "7: unknown setting \"volume\"",
                           }));
     EXPECT_EQ(file.Values(), (Settings{{}, 3, {}}));  // a bad line after a good one spoils nothing
+}
+
+// A file saved by an editor with a byte-order mark reads as the editor meant
+// it, and what a bad line holds is quoted short, every byte of it seen.
+TEST_F(SettingsTest, LinesReadAsTheirEditorMeantAndBadOnesAreQuotedShort) {
+    const std::string at = "settings " + path_ + ":";
+    const struct {
+        const char* what;
+        std::string text;
+        Settings values;
+        std::vector<std::string> complaints;
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" "fullscreen = yes\nscale = 2\n", {true, 2, {}}, {}},
+        {"a byte-order mark before a comment", "\xEF\xBB\xBF# mine\nfullscreen = yes\n", {true, {}, {}}, {}},
+        {"a mark inside a line is no mark", "scale = 2\n\xEF\xBB\xBF" "fullscreen = yes\n", {{}, 2, {}},
+         {at + "2: unknown setting \"\\ufefffullscreen\""}},
+        {"a NUL after a value", std::string("fullscreen = yes\0\n", 18), {},
+         {at + "1: fullscreen: expected yes or no, got \"yes\\x00\""}},
+        {"a very long value", "scale = " + std::string(60'000, '7') + "\n", {},
+         {at + "1: scale: expected a whole number from 1 to 16, got \"" + std::string(40, '7') +
+          "\"... (60000 bytes)"}},
+        {"a very long line", std::string(60'000, 'x') + "\n", {},
+         {at + "1: expected \"key = value\", got \"" + std::string(40, 'x') + "\"... (60000 bytes)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.text);
+        SettingsFile file(path_);
+        EXPECT_EQ(Load(&file), c.complaints);
+        EXPECT_EQ(file.Values(), c.values);
+    }
 }
 
 TEST_F(SettingsTest, EmptyOrUnreadableFilesGiveTheDefaults) {
