@@ -1,6 +1,7 @@
 #include "shell/launch.h"
 
 #include "core/player_options.h"
+#include "core/quoted_text.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
 #include "shell/usage.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +64,16 @@ int Answer(const std::string& text) {
 
 }  // namespace
 
-std::string FromStartFolder(const std::string& path, const char* startDir) {
-    if (path.empty() || path[0] == '/' || !startDir || !*startDir) return path;
+std::optional<std::string> FromStartFolder(const std::string& path, const char* startDir) {
+    if (path.empty() || path[0] == '/') return path;
+    if (!startDir) {
+        // The working folder's, unless that folder has been removed.
+        std::error_code gone;
+        if (std::filesystem::current_path(gone).empty() || gone) return std::nullopt;
+        return path;
+    }
+    // A launcher that cannot tell where it was started says so with an empty value.
+    if (startDir[0] != '/') return std::nullopt;
     std::string joined = startDir;
     if (joined.back() != '/') joined += '/';
     return joined + path;
@@ -93,11 +103,32 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
     for (const std::string& complaint : complaints) std::fprintf(stderr, "%s\n", complaint.c_str());
     const Settings& saved = file.Values();
 
+    // Every relative path is placed before anything starts: one that cannot
+    // be placed is refused rather than written among the game's own files.
     const char* startDir = std::getenv("CORVANEL_START_DIR");
+    struct Placed {
+        const char* option;
+        std::optional<std::string> given;
+        std::optional<std::string> path;
+    } placed[] = {{"--record", line.recordPath, {}},
+                  {"--replay", line.replayPath, {}},
+                  {"--screenshot-dir", line.screenshotDir, {}}};
+    for (Placed& each : placed) {
+        if (!each.given) continue;
+        each.path = FromStartFolder(*each.given, startDir);
+        if (each.path) continue;
+        std::fprintf(stderr,
+                     "corvanel: %s %s: a relative path, and the folder it would be taken from is gone "
+                     "(give a full path)\n",
+                     each.option, Quoted(*each.given).c_str());
+        launch.exitStatus = 2;
+        return launch;
+    }
+
     PlayerOptions options;
     options.fullscreen = line.fullscreen.value_or(saved.fullscreen.value_or(false));
     options.windowScale = line.scale.value_or(saved.scale.value_or(0));
-    if (line.screenshotDir) options.screenshotDir = FromStartFolder(*line.screenshotDir, startDir);
+    if (line.screenshotDir) options.screenshotDir = *placed[2].path;
     else if (saved.screenshotDir) options.screenshotDir = FromHome(*saved.screenshotDir);
     SetPlayerOptions(options);
 
@@ -106,8 +137,8 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
     auto keeper = std::make_shared<Keeper>(std::move(file), options);
     SetPlayerOptionsListener([keeper](const PlayerOptions& now) { keeper->Changed(now); });
 
-    launch.host.recordPath = FromStartFolder(line.recordPath, startDir);
-    launch.host.replayPath = FromStartFolder(line.replayPath, startDir);
+    launch.host.recordPath = placed[0].path.value_or("");
+    launch.host.replayPath = placed[1].path.value_or("");
     return launch;
 }
 

@@ -22,8 +22,11 @@ struct Launch {
 Launch PrepareLaunch(int argc, const char* const* argv);
 
 // A path from the command line: a relative one is `startDir`'s (the launcher
-// passes the folder the player started from in CORVANEL_START_DIR), else the
-// working folder's. Empty stays empty.
-std::string FromStartFolder(const std::string& path, const char* startDir);
+// passes the folder the player started from in CORVANEL_START_DIR), else,
+// with no `startDir`, the working folder's. Nothing when the relative path's
+// folder cannot be known: `startDir` empty or relative (a launcher started
+// from a folder since removed), or a working folder that is gone. Empty
+// stays empty.
+std::optional<std::string> FromStartFolder(const std::string& path, const char* startDir);
 
 }  // namespace plat::shell

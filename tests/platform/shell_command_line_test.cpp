@@ -4,7 +4,11 @@
 #include "shell/launch.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,7 @@ TEST(CommandLine, GoodLinesSayWhatTheRunAsksFor) {
 }
 
 TEST(CommandLine, BadLinesAreRefusedWithOneLineNamingTheFault) {
+    const std::string megabyte(1 << 20, '7');
     struct Case {
         std::vector<const char*> arguments;
         const char* error;
@@ -75,6 +80,12 @@ TEST(CommandLine, BadLinesAreRefusedWithOneLineNamingTheFault) {
         {{"play"}, "unexpected argument \"play\""},
         {{"--window", "--", "--help"}, "unexpected argument \"--help\""},
         {{"--help", "--bogus"}, "unrecognised option \"--bogus\""},  // nothing runs, not even the help
+        // What the player typed is quoted short and every byte of it seen.
+        {{"--scale", megabyte.c_str()},
+         "--scale: expected a whole number from 1 to 16, got \"7777777777777777777777777777777777777777\"... "
+         "(1048576 bytes)"},
+        {{"--scale=2\x1b[8m"}, "--scale: expected a whole number from 1 to 16, got \"2\\x1b[8m\""},
+        {{"play\tnow"}, "unexpected argument \"play\\tnow\""},
     };
     for (const Case& c : cases) {
         const CommandLine line = Parse(c.arguments);
@@ -83,20 +94,41 @@ TEST(CommandLine, BadLinesAreRefusedWithOneLineNamingTheFault) {
     }
 }
 
+// A relative path is placed in the folder the player started from, and is
+// refused (nothing) when that folder is not known: a launcher started in a
+// folder since removed passes an empty one, and a working folder may be gone.
 TEST(CommandLine, RelativePathsAreTheStartFoldersElseTheWorkingFolders) {
     struct Case {
         const char* path;
         const char* startDir;
-        const char* expected;
+        bool workingFolderGone;
+        std::optional<std::string> expected;
     } cases[] = {
-        {"out.txt", "/home/p", "/home/p/out.txt"},
-        {"sub/out.txt", "/home/p/", "/home/p/sub/out.txt"},
-        {"/tmp/out.txt", "/home/p", "/tmp/out.txt"},
-        {"out.txt", nullptr, "out.txt"},
-        {"out.txt", "", "out.txt"},
-        {"", "/home/p", ""},
+        {"out.txt", "/home/p", false, "/home/p/out.txt"},
+        {"sub/out.txt", "/home/p/", false, "/home/p/sub/out.txt"},
+        {"/tmp/out.txt", "/home/p", false, "/tmp/out.txt"},
+        {"out.txt", nullptr, false, "out.txt"},
+        {"", "/home/p", false, ""},
+        {"out.txt", "", false, std::nullopt},
+        {"out.txt", "home/p", false, std::nullopt},
+        {"/tmp/out.txt", "", false, "/tmp/out.txt"},
+        {"out.txt", nullptr, true, std::nullopt},
+        {"/tmp/out.txt", nullptr, true, "/tmp/out.txt"},
+        {"out.txt", "/home/p", true, "/home/p/out.txt"},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat::shell::FromStartFolder(c.path, c.startDir), c.expected) << c.path;
+    const std::filesystem::path working = std::filesystem::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " from " + (c.startDir ? c.startDir : "(unset)") +
+                     (c.workingFolderGone ? " in a removed folder" : ""));
+        if (c.workingFolderGone) {
+            char folder[] = "/tmp/corvanel-gone-XXXXXX";
+            ASSERT_TRUE(::mkdtemp(folder));
+            ASSERT_EQ(::chdir(folder), 0);
+            ASSERT_EQ(::rmdir(folder), 0);
+        }
+        EXPECT_EQ(plat::shell::FromStartFolder(c.path, c.startDir), c.expected);
+        std::filesystem::current_path(working);
+    }
 }
 
 }  // namespace
