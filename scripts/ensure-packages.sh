@@ -17,7 +17,10 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
-echo "Installing ${missing[*]}" >&2
+# A fresh machine's own updates may hold apt's lock: both steps wait for it
+# (up to half an hour) rather than fail at once.
+wait_for_lock=(-o DPkg::Lock::Timeout=1800)
+echo "Installing ${missing[*]} (waiting for any other apt to finish first)" >&2
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt-get "${wait_for_lock[@]}" update -qq
+apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
