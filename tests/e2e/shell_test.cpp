@@ -376,6 +376,9 @@ TEST_F(ShellRun, AnySettingsFileLetsTheGameStartAndCostsAFewLines) {
          at + ": cannot read it (larger than 64 KiB)" + defaults},
         {"50 MB of bad lines", [&] { std::ofstream(settings) << Repeated(badLine, 50'000'000); },
          at + ": cannot read it (larger than 64 KiB)" + defaults},
+        {"saved with a byte-order mark", write("\xEF\xBB\xBF" "fullscreen = no\n"), ""},
+        {"a NUL in a line", write(std::string("fullscreen = no\0pe\n", 19)),
+         at + ":1: fullscreen: expected yes or no, got \"no\\x00pe\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -393,7 +396,10 @@ TEST_F(ShellRun, AnySettingsFileLetsTheGameStartAndCostsAFewLines) {
 // starts, with status 2 and one line; a pipe is read to its writer's end.
 TEST_F(ShellRun, ScriptsAndReplaysThatCannotBeReadEndWithStatus2) {
     const fs::path folder = folder_ / "a-folder", fifo = folder_ / "fifo", big = folder_ / "big.txt";
+    const fs::path marked = folder_ / "marked.txt", longWord = folder_ / "long-word.txt";
     fs::create_directory(folder);
+    std::ofstream(marked) << "\xEF\xBB\xBF" "100 tap Return\n300 close\n";  // as an editor saves it
+    std::ofstream(longWord) << "100 tap " << std::string(1 << 20, 'K') << "\n";
     const std::string closeLine = "100 close\n";
     std::ofstream(big) << Repeated("# a comment, over and over, to make the file larger than a script may be\n",
                                    (size_t(32) << 20) + 1);
@@ -422,6 +428,9 @@ TEST_F(ShellRun, ScriptsAndReplaysThatCannotBeReadEndWithStatus2) {
          fifo.string() + ": cannot read (larger than 32 MiB)\n"},
         {"--replay a FIFO", {"--replay", fifo.string()}, headless, 1, 0, ""},
         {"CORVANEL_INPUT a FIFO", {}, input(fifo), 1, 0, ""},
+        {"--replay a script with a byte-order mark", {"--replay", marked.string()}, headless, 0, 0, ""},
+        {"--replay a megabyte-long word", {"--replay", longWord.string()}, headless, 0, 2,
+         longWord.string() + ":1: unknown key \"" + std::string(40, 'K') + "\"... (1048576 bytes)\n"},
     };
     ::signal(SIGPIPE, SIG_IGN);
     for (const auto& c : cases) {
