@@ -99,8 +99,8 @@ bool ParseFailureList(const std::string& list, std::string* error) {
         const size_t colon = item.rfind(':');
         int nth = 0;
         if (colon == std::string::npos || colon == 0 || !ParseCallNumber(item.substr(colon + 1), &nth)) {
-            *error = "CORVANEL_FAIL: expected Function:N (N from 1 to " + std::to_string(kMaxFailedCall) +
-                     "), got " + Quoted(item);
+            *error = "CORVANEL_FAIL: expected Function:N (N from 1 to " + std::to_string(kMaxFailedCall) + "), got " +
+                     Quoted(item);
             return false;
         }
         const std::string function = item.substr(0, colon);

@@ -96,7 +96,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 // optopt names a long option given a value it does not take, a
                 // letter an unknown short option; 0 an unknown or ambiguous long one.
                 if (optopt >= kHelp && optopt <= kScreenshotDir) return Refuse(NameOf(optopt) + ": takes no value");
-                if (optopt != 0) return Refuse("unrecognised option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+                if (optopt != 0)
+                    return Refuse("unrecognised option " + Quoted(std::string("-") + static_cast<char>(optopt)));
                 return Refuse("unrecognised option " + Quoted(Written(args[optind - 1])));
         }
     }

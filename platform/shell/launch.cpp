@@ -128,7 +128,8 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
     PlayerOptions options;
     options.fullscreen = line.fullscreen.value_or(saved.fullscreen.value_or(false));
     options.windowScale = line.scale.value_or(saved.scale.value_or(0));
-    if (line.screenshotDir) options.screenshotDir = *placed[2].path;
+    if (line.screenshotDir)
+        options.screenshotDir = *placed[2].path;
     else if (saved.screenshotDir) options.screenshotDir = FromHome(*saved.screenshotDir);
     SetPlayerOptions(options);
 

@@ -52,8 +52,9 @@ void Screenshot() {
     if (!frame || !WindowScreenRect(frame, &rect)) return;
     const std::string folder = session::ScreenshotFolder(CurrentPlayerOptions().screenshotDir);
     if (folder.empty()) {
-        std::fprintf(stderr, "screenshot not saved: the folder the game was started from is gone "
-                             "(choose one with --screenshot-dir)\n");
+        std::fprintf(stderr,
+                     "screenshot not saved: the folder the game was started from is gone "
+                     "(choose one with --screenshot-dir)\n");
         return;
     }
     const std::time_t now = std::time(nullptr);

@@ -7,6 +7,8 @@
 
 namespace {
 
+const std::string kMark = "\xEF\xBB\xBF";  // UTF-8's byte-order mark
+
 TEST(QuotedText, ShortOneLineAndEveryByteVisible) {
     const std::string megabyte(1 << 20, 'w');
     const struct {
@@ -22,7 +24,7 @@ TEST(QuotedText, ShortOneLineAndEveryByteVisible) {
         {"quotes and backslashes", "say \"hi\\\"", "\"say \\\"hi\\\\\\\"\""},
         {"accented letters as they are", "Über café", "\"Über café\""},
         {"bytes that are not UTF-8", "a\xff\xc3", "\"a\\xff\\xc3\""},
-        {"an invisible byte-order mark", "\xEF\xBB\xBF" "fullscreen", "\"\\ufefffullscreen\""},
+        {"an invisible byte-order mark", kMark + "fullscreen", "\"\\ufefffullscreen\""},
         {"forty characters", std::string(40, 'x'), "\"" + std::string(40, 'x') + "\""},
         {"a megabyte-long word", megabyte, "\"" + std::string(40, 'w') + "\"... (1048576 bytes)"},
         {"cut between letters, never inside one", "é" + std::string(50, 'e'),
@@ -35,7 +37,7 @@ TEST(QuotedText, OnlyALeadingByteOrderMarkIsDropped) {
     const struct {
         std::string text, kept;
     } cases[] = {
-        {"\xEF\xBB\xBF" "fullscreen = yes\n", "fullscreen = yes\n"},
+        {kMark + "fullscreen = yes\n", "fullscreen = yes\n"},
         {"fullscreen = yes\n", "fullscreen = yes\n"},
         {"\xEF\xBB", "\xEF\xBB"},
         {"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},

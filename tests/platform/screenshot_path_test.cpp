@@ -115,7 +115,8 @@ TEST_F(ScreenshotFolderTest, NamesCarryTheTimeAndANumberAfterTheFirst) {
     const struct {
         int number;
         const char* name;
-    } cases[] = {{1, "corvanel-20260614-120405.png"}, {2, "corvanel-20260614-120405-2.png"},
+    } cases[] = {{1, "corvanel-20260614-120405.png"},
+                 {2, "corvanel-20260614-120405-2.png"},
                  {3, "corvanel-20260614-120405-3.png"}};
     for (const auto& c : cases) EXPECT_EQ(plat::session::ScreenshotPath(folder, when, c.number), folder + "/" + c.name);
 }

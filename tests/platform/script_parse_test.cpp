@@ -56,8 +56,8 @@ TEST(ScriptParse, LinesBecomeEventsInTimeOrder) {
         {"32 tick\n32 down Left\n32 tick\n64 up Left\n", "32 tick;32 down 37;32 tick;64 up 37;"},
         {"  7   down   Z  \n", "7 down 90;"},
         // An editor's byte-order mark before the first line.
-        {"\xEF\xBB\xBF" "100 tap Return\n", "100 down 13;101 up 13;"},
-        {"\xEF\xBB\xBF" "# saved with a mark\n5 close\n", "5 close;"},
+        {"\xEF\xBB\xBF# saved with a mark\n5 close\n", "5 close;"},
+        {"\xEF\xBB\xBF\n100 tap Return\n", "100 down 13;101 up 13;"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptEvent> events;
@@ -87,8 +87,7 @@ TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
         {"10 close now\n", "in.txt:1: unexpected \"now\" after \"close\""},
         {"10 DOWN A\n", "in.txt:1: unknown event \"DOWN\" (down, up, tap, repeat, tick, capture, close)"},
         // What the player wrote is quoted short, on one line, every byte seen.
-        {"10 tap " + megabyteWord + "\n",
-         "in.txt:1: unknown key \"" + std::string(40, 'K') + "\"... (1048576 bytes)"},
+        {"10 tap " + megabyteWord + "\n", "in.txt:1: unknown key \"" + std::string(40, 'K') + "\"... (1048576 bytes)"},
         {std::string("10 tap Return\0\n", 15), "in.txt:1: unknown key \"Return\\x00\""},
         {"10 tap Return \x1b[2J\n", "in.txt:1: unexpected \"\\x1b[2J\" after the key"},
     };

@@ -9,8 +9,8 @@ bool WritePng(const std::string& path, const PixelView&, const RECT&, std::strin
     return false;
 }
 
-bool WriteNewPng(const std::function<std::string(int)>& nameFor, const PixelView& view, const RECT& rect,
-                 std::string*, std::string* error) {
+bool WriteNewPng(const std::function<std::string(int)>& nameFor, const PixelView& view, const RECT& rect, std::string*,
+                 std::string* error) {
     return WritePng(nameFor(1), view, rect, error);
 }
 
