@@ -87,6 +87,9 @@ TEST_F(ScreenshotFolderTest, ChosenThenPicturesThenStartFolder) {
         {"a missing folder in user-dirs.dirs", "", "", "", "XDG_PICTURES_DIR=\"$HOME/Gone\"", start, start},
         {"an unquoted line is not read", "", "", "", "XDG_PICTURES_DIR=$HOME/Pics", start, start},
         {"no start folder: the working folder", "", "", "", "", "", fs::current_path().string()},
+        // A launcher that cannot tell its folder passes no full path: no folder,
+        // rather than the game's own.
+        {"a start folder not known", "", "", "", "", "not/a/full/path", ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
