@@ -94,7 +94,9 @@ bool WritePng(const std::string& path, const PixelView& view, const RECT& reques
     }
     // Hidden, and beside the picture, so that the rename stays on one disk.
     const std::filesystem::path target(path);
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";  // appended: GCC 12 warns falsely (-Wrestrict) on "." + temporary
+    hidden += target.filename().string();
+    std::string temporary = (target.parent_path() / (hidden + ".XXXXXX")).string();
     const auto fail = [&](int errnum, const std::string& reason) {
         *error = "cannot write " + path + " (" + (errnum ? std::strerror(errnum) : reason) + ")";
         return false;
