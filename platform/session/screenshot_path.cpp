@@ -54,6 +54,10 @@ std::string ScreenshotFolder(const std::string& chosen) {
     if (IsFolder(pictures)) return pictures;
     const std::string listed = PicturesFromUserDirs();
     if (IsFolder(listed)) return listed;
+    // Where xdg-user-dirs would put it, as the desktop's own tools take it
+    // when no user-dirs.dirs names a folder that exists.
+    const std::string home = Variable("HOME");
+    if (!home.empty() && IsFolder(home + "/Pictures")) return home + "/Pictures";
     const std::string start = Variable("CORVANEL_START_DIR");
     if (!start.empty()) return start;
     std::error_code ignored;

@@ -11,7 +11,8 @@ namespace plat::session {
 
 // `chosen` when not empty; else $XDG_PICTURES_DIR or the XDG_PICTURES_DIR line
 // of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/ by default), if that folder
-// exists; else $CORVANEL_START_DIR, else the working folder.
+// exists; else ~/Pictures if it exists; else $CORVANEL_START_DIR, else the
+// working folder.
 std::string ScreenshotFolder(const std::string& chosen);
 
 // A file name in `folder` for a picture taken at `when` that no file has yet.
