@@ -97,7 +97,9 @@ struct Failure {
 bool WriteTemporary(const std::string& near, const PixelView& view, const RECT& rect, std::string* temporary,
                     Failure* failure) {
     const std::filesystem::path target(near);
-    *temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";  // appended: GCC 12 warns falsely (-Wrestrict) on "." + a temporary
+    hidden += target.filename().string();
+    *temporary = (target.parent_path() / (hidden + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary->data());
     if (fd < 0) {
         failure->errnum = errno;

@@ -44,13 +44,23 @@ std::string Format(const std::string& text) { return Quote(text); }
 std::string Format(const char* text) {
     if (!text) return "NULL";
     // Resource and class names may be small numbers standing in for a string.
-    if (IS_INTRESOURCE(text)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(text));
+    if (IS_INTRESOURCE(text)) {
+        char number[24];
+        std::snprintf(number, sizeof number, "#%llu",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(text)));
+        return number;
+    }
     return Quote(text);
 }
 
 std::string Format(const RECT* rect) {
     if (!rect) return "NULL";
-    return "{" + List(rect->left, rect->top, rect->right, rect->bottom) + "}";
+    // Appended, not "{" + List(...): GCC 12 at -O2 warns falsely (-Wrestrict)
+    // on a literal joined before a temporary string.
+    std::string braced = "{";
+    braced += List(rect->left, rect->top, rect->right, rect->bottom);
+    braced += '}';
+    return braced;
 }
 
 std::string Format(HResult result) {

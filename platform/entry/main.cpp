@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     plat::shell::Launch launch = plat::shell::PrepareLaunch(argc, argv);
     if (launch.exitStatus) return *launch.exitStatus;
     if (!plat::StartHost(std::move(launch.host))) return 2;
+    if (!launch.savedChoice.empty()) std::fprintf(stderr, "%s\n", launch.savedChoice.c_str());
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

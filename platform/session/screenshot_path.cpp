@@ -54,6 +54,10 @@ std::string ScreenshotFolder(const std::string& chosen) {
     if (IsFolder(pictures)) return pictures;
     const std::string listed = PicturesFromUserDirs();
     if (IsFolder(listed)) return listed;
+    // Where xdg-user-dirs would put it, as the desktop's own tools take it
+    // when no user-dirs.dirs names a folder that exists.
+    const std::string home = Variable("HOME");
+    if (!home.empty() && IsFolder(home + "/Pictures")) return home + "/Pictures";
     // A launcher that cannot tell where it was started sets an empty value:
     // no folder then, rather than the one the game runs in.
     if (const char* start = std::getenv("CORVANEL_START_DIR")) return start[0] == '/' ? start : "";

@@ -11,9 +11,9 @@ namespace plat::session {
 
 // `chosen` when not empty; else $XDG_PICTURES_DIR or the XDG_PICTURES_DIR line
 // of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/ by default), if that folder
-// exists; else $CORVANEL_START_DIR, else the working folder. Empty when
-// that folder is not known: CORVANEL_START_DIR set but not a full path, or a
-// working folder that has been removed.
+// exists; else ~/Pictures if it exists; else $CORVANEL_START_DIR, else the
+// working folder. Empty when that folder is not known: CORVANEL_START_DIR set
+// but not a full path, or a working folder that has been removed.
 std::string ScreenshotFolder(const std::string& chosen);
 
 // The `number`-th name in `folder` for a picture taken at `when`: the first

@@ -27,6 +27,18 @@ std::string FromHome(const std::string& path) {
     return std::string(home) + "/" + path;
 }
 
+// A path as the player would type it: "~/..." under the home folder.
+std::string AsTyped(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return path;
+    std::string prefix = home;
+    if (prefix.back() != '/') prefix += '/';
+    if (path.rfind(prefix, 0) != 0) return path;
+    std::string typed = "~/";  // appended: GCC 12 warns falsely (-Wrestrict) on "~/" + temporary
+    typed += path.substr(prefix.size());
+    return typed;
+}
+
 // Keeps in the settings file what the player changes in play, and only that:
 // a choice made on the command line for one run stays out of it.
 class Keeper {
@@ -132,6 +144,10 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
         options.screenshotDir = *placed[2].path;
     else if (saved.screenshotDir) options.screenshotDir = FromHome(*saved.screenshotDir);
     SetPlayerOptions(options);
+    // F11 in an earlier run made every later one start full screen: said once,
+    // so that a player who forgot it knows why and how to go back.
+    if (!line.fullscreen && saved.fullscreen.value_or(false))
+        launch.savedChoice = "full screen, as saved in " + AsTyped(file.Path()) + "; F11 switches back";
 
     // Owned by the listener, which the host keeps until the process ends: the
     // backend may report a change while the program exits.

@@ -15,6 +15,9 @@ struct Launch {
     std::optional<int> exitStatus;
     // The host's start as the command line asks for it (--replay, --record).
     HostStart host;
+    // A line for stderr once the host has started, or empty: a choice saved
+    // in an earlier run that this one applies, and how to undo it.
+    std::string savedChoice;
 };
 
 // Prints what the player asked for (help, version) or what is wrong, and

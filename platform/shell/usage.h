@@ -1,4 +1,5 @@
-// What `--help` and `--version` print, laid out the way help2man reads it.
+// What `--help` and `--version` print, laid out the way help2man reads it:
+// the keys come first, for the player who only wants to know how to play.
 #pragma once
 
 #include <string>

@@ -99,6 +99,34 @@ TEST(TitleScreen, ArrowsMoveTheHighlightWithWrapAround) {
     for (const auto& [file, item] : expected) EXPECT_EQ(HighlightedItem(run.Capture(file)), item) << file;
 }
 
+// Pixels of the light lettering on the soil between the grass (down to y =
+// 420) and the bottom: nothing else there is that light.
+int LightPixelsOnTheSoil(const Image& picture) {
+    int light = 0;
+    for (int y = 420; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const uint32_t pixel = picture.At(x, y);
+            light += (pixel >> 16) > 230 && ((pixel >> 8) & 0xFF) > 210 && (pixel & 0xFF) > 170 ? 1 : 0;
+        }
+    return light;
+}
+
+// A newcomer reads the keys on the title itself: the art carries a line of
+// them along the soil, and the screen shows it untouched by the menu.
+TEST(TitleScreen, ShowsTheKeysAlongTheSoil) {
+    const Image art = e2e::ReadBmp(kRunDir / "Title.bmp");
+    ASSERT_EQ(art.width, 640);
+    // A line of 16-pixel lettering, not a stray light pixel.
+    EXPECT_GT(LightPixelsOnTheSoil(art), 1000) << "no keys lettered on the soil of Title.bmp";
+
+    ScriptedRun run;
+    const e2e::RunResult result = run.Run("100 capture title.png\n200 close\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.errorOutput;
+    const Image shown = run.Capture("title.png");
+    ASSERT_EQ(shown.width, 640);
+    EXPECT_EQ(DifferingPixels(shown, art, 0, 420, 640, 60), 0) << "the soil and its keys as the art has them";
+}
+
 // The high-score screen: "HighScore" as black text on white cells in the
 // top-left corner, everything else black.
 TEST(HighScoreScreen, ShowsItsTextAndEscapeReturnsToAFreshTitle) {

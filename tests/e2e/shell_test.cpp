@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -196,6 +197,21 @@ TEST_F(ShellRun, HelpNamesEveryOptionTheKeysAndTheSettingsFile) {
                                  "Alt+Enter, F11", "F12", "D-pad", "A, Start", "B, Back",
                                  "$XDG_CONFIG_HOME/corvanel/settings", "~/.config/corvanel/settings"}) {
         EXPECT_NE(help.out.find(expected), std::string::npos) << expected;
+    }
+}
+
+// A player who asks for help wants the keys: right after the usage and its
+// one sentence, on the first screen, before any option.
+TEST_F(ShellRun, HelpStartsWithTheKeys) {
+    const std::string help = Run({"--help"}).out;
+    const size_t keys = help.find("\nKeys:\n");
+    ASSERT_NE(keys, std::string::npos) << help;
+    EXPECT_LT(keys, help.find("\nOptions:\n")) << help;
+    const std::string before = help.substr(0, keys + 1);
+    EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 4) << "usage, two lines of what it is, a blank line";
+    const std::string table = help.substr(keys, help.find("\n\n", keys + 1) - keys);
+    for (const char* line : {"\n  arrows ", "walk and jump", "\n  Enter ", "\n  Escape ", "\n  Alt+F4 ", "quit"}) {
+        EXPECT_NE(table.find(line), std::string::npos) << line << " in\n" << table;
     }
 }
 

@@ -28,6 +28,15 @@ namespace {
 
 constexpr size_t kSpriteFrames = 8;
 
+// "p3.bmp": the file of a sprite frame. Appended piece by piece: GCC 12 at -O2
+// warns falsely (-Wrestrict) on a literal joined before a temporary string.
+std::string FrameFile(size_t frame, const char* extension) {
+    std::string name = "p";
+    name += std::to_string(frame);
+    name += extension;
+    return name;
+}
+
 class Options {
 public:
     Options(int argc, char** argv) {
@@ -54,7 +63,7 @@ void WritePicturePreviews(const fs::path& preview, const std::vector<Sprite>& sp
                           const Canvas& title) {
     fs::create_directories(preview);
     for (size_t i = 0; i < sprites.size(); ++i)
-        WritePreview(preview / ("p" + std::to_string(i) + ".png"), sprites[i].picture, 3);
+        WritePreview(preview / FrameFile(i, ".png"), sprites[i].picture, 3);
     WriteSpriteSheetPreview(preview / "sprites.png", sprites, 2);
     WritePreview(preview / "StartupMenu.png", menu, 4);
     WritePreview(preview / "Title.png", title, 1);
@@ -89,13 +98,13 @@ void MakePictures(const Options& options) {
     if (sprites.size() != kSpriteFrames)
         throw ArtError("the poses give " + std::to_string(sprites.size()) + " frames; the game needs 8");
     for (size_t i = 0; i < sprites.size(); ++i)
-        CheckSprite(sprites[i], "p" + std::to_string(i) + ".bmp");
+        CheckSprite(sprites[i], FrameFile(i, ".bmp"));
     CheckMenu(menu, "StartupMenu.bmp");
     CheckTitle(title, "Title.bmp");
 
     fs::create_directories(out);
     for (size_t i = 0; i < sprites.size(); ++i)
-        WriteBmp(out / ("p" + std::to_string(i) + ".bmp"), sprites[i].picture);
+        WriteBmp(out / FrameFile(i, ".bmp"), sprites[i].picture);
     WriteBmp(out / "StartupMenu.bmp", menu);
     WriteBmp(out / "Title.bmp", title);
 }
