@@ -10,9 +10,11 @@ target_link_options(corvanel PRIVATE
   # resume (asyncify_waits.txt): the wait for the next event and the message
   # box, and the loops and window procedures that lead to them. The rest
   # (drawing, blits, the picture's way to the canvas) runs uninstrumented,
-  # smaller and faster. The optimiser inlines some of the names listed; the
-  # linker warns of those, and they stay listed for builds where it does not.
-  # The page's message-box check fails if a function on those paths is missing.
+  # smaller and faster. The list names the functions this build keeps: one
+  # the optimiser inlines (DispatchMessageA, WinMain, MessageBoxA...) is
+  # instrumented inside its caller, and naming it would only make the linker
+  # warn. The page's tour and message-box check fail if a function on those
+  # paths is missing.
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_ONLY=@${web_dir}/asyncify_waits.txt
   # Nothing of the program below 64 KiB: addresses there read as resource numbers.
   -sGLOBAL_BASE=65536
@@ -32,12 +34,11 @@ foreach(bitmap IN LISTS CORVANEL_BITMAP_NAMES)
 endforeach()
 add_custom_command(
   OUTPUT ${CORVANEL_SITE_DIR}/corvanel.data ${CORVANEL_SITE_DIR}/corvanel-data.js
-  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-          python3 /usr/share/emscripten/tools/file_packager.py corvanel.data
-          --preload ${preload} --js-output=corvanel-data.js
+  COMMAND ${CMAKE_COMMAND} "-DPRELOAD=${preload}" -DDATA=corvanel.data -DLOADER=corvanel-data.js
+          -P ${web_dir}/pack_bitmaps.cmake
   COMMAND ${CMAKE_COMMAND} -DDATA=corvanel.data -DLOADER=corvanel-data.js
           -P ${CMAKE_SOURCE_DIR}/cmake/web_package_uuid.cmake
-  DEPENDS ${CORVANEL_BITMAPS} ${CMAKE_SOURCE_DIR}/cmake/web_package_uuid.cmake
+  DEPENDS ${CORVANEL_BITMAPS} ${web_dir}/pack_bitmaps.cmake ${CMAKE_SOURCE_DIR}/cmake/web_package_uuid.cmake
   WORKING_DIRECTORY ${CORVANEL_SITE_DIR}
   COMMENT "Packing the bitmaps for the page"
   VERBATIM)

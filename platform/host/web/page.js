@@ -20,7 +20,10 @@ Module.corvanelPage = (() => {
 
   const events = [];
   let wake = null;
-  let canvas = null, context = null;
+  // The program's picture at its own size (`source`, off the page), and the
+  // canvas the page shows (`view`, which has the keyboard), the same or
+  // enlarged by a whole number (fit).
+  let view = null, context = null, source = null, sourceContext = null;
   let picture = null, pictureAddress = 0;
   const push = (kind, key, repeat) => {
     events.push([kind, key, repeat ? 1 : 0]);
@@ -51,34 +54,99 @@ Module.corvanelPage = (() => {
     });
   };
 
-  // The largest whole number of device pixels per game pixel at which the
-  // canvas fits the page, placed on whole device pixels so that every game
-  // pixel is a sharp square; when not even one fits, the largest fraction,
-  // sampled pixelated (the canvas's style). With the on-screen controls
-  // shown, a whole scale steps down while the picture leaves them no room
-  // beside it or below it; they are sized to the room there is.
+  // The picture takes the largest size that fits what the controls leave,
+  // sharp at any size: a whole number of device pixels per game pixel where
+  // that fills at least SHARP_SHARE of the fit, each game pixel a square on
+  // whole device pixels; otherwise the fit itself, from a copy enlarged by
+  // the next whole number with nearest sampling (the view canvas) brought
+  // down with smooth sampling, so that edges stay crisp and no game pixel is
+  // dropped or doubled. On a desktop the keys line and the full-screen button
+  // sit below the picture; with the on-screen controls, the picture sits at
+  // the top with the controls below it (upright) or centred between them
+  // (sideways), whichever lets it be larger.
+  const SHARP_SHARE = 0.85;
   const CONTROL_SPAN = 3.4;  // the arrows' width or height, in buttons, with the gaps
+  const MIN_BUTTON = 40, MAX_BUTTON = 64;  // CSS pixels: a thumb's width and a comfortable one
+  const KEYS_LINE = 32;  // CSS pixels below the picture on a desktop: the keys and the full-screen button
+  const FULL_SCREEN_ROW = 44;  // CSS pixels above the controls below the picture: the full-screen button
+  const GAP = 8;
+  let viewScale = 1;  // the view canvas's pixels per game pixel
+  const layout = (roomX, roomY, ratio, touch) => {
+    const width = source.width, height = source.height;
+    const fitIn = (x, y) => Math.max(0, Math.min(x / width, y / height));
+    let fit, where;
+    if (touch) {
+      const controls = CONTROL_SPAN * MIN_BUTTON * ratio;
+      const below = fitIn(roomX, roomY - controls - FULL_SCREEN_ROW * ratio);
+      const beside = fitIn(roomX - 2 * controls, roomY);
+      fit = Math.max(below, beside);
+      where = below >= beside ? 'below' : 'beside';
+    } else {
+      fit = fitIn(roomX, roomY - KEYS_LINE * ratio);
+      where = 'desktop';
+    }
+    const whole = Math.floor(fit);
+    const sharp = whole >= 1 && whole >= SHARP_SHARE * fit;
+    const shownX = sharp ? width * whole : Math.floor(width * fit);
+    const shownY = sharp ? height * whole : Math.floor(height * fit);
+    const x = Math.floor((roomX - shownX) / 2);
+    const y = where === 'below' ? 0 :
+              Math.floor((roomY - shownY - (where === 'desktop' ? KEYS_LINE * ratio : 0)) / 2);
+    // (Every property named: Emscripten's optimiser of this Debian release reads no shorthand.)
+    return {where: where, sharp: sharp, x: x, y: y, shownX: shownX, shownY: shownY,
+            viewScale: sharp ? 1 : Math.max(1, Math.ceil(fit))};
+  };
+  const px = (value) => value + 'px';
   const fit = () => {
-    if (!canvas) return;
+    if (!view) return;
     const controls = document.getElementById('corvanel-touch');
+    const keys = document.getElementById('corvanel-keys');
+    const fullScreen = document.getElementById('corvanel-fullscreen');
     const touch = controls && !controls.hidden;
     const ratio = window.devicePixelRatio || 1;
     const roomX = Math.round(window.innerWidth * ratio), roomY = Math.round(window.innerHeight * ratio);
-    let scale = Math.min(roomX / canvas.width, roomY / canvas.height);
-    if (scale >= 1) scale = Math.floor(scale);
-    const spare = (at) => Math.max(roomX - canvas.width * at, roomY - canvas.height * at) / 2 / ratio;
-    while (touch && scale > 1 && spare(scale) < CONTROL_SPAN * MIN_BUTTON) --scale;
-    const width = canvas.width * scale, height = canvas.height * scale;
+    const placed = layout(roomX, roomY, ratio, touch);
+    if (placed.viewScale !== viewScale || view.width !== source.width * placed.viewScale ||
+        view.height !== source.height * placed.viewScale) {
+      viewScale = placed.viewScale;
+      view.width = source.width * viewScale;
+      view.height = source.height * viewScale;
+      context = view.getContext('2d', {alpha: false});
+      context.imageSmoothingEnabled = false;
+      copyToView(0, 0, source.width, source.height);
+    }
+    view.classList.toggle('whole', placed.sharp);
     // A transform, not a CSS size and place: those round to 64ths of a CSS
     // pixel, which at three device pixels to one moves the sampling by a column.
-    canvas.style.transform = 'translate(' + (Math.floor((roomX - width) / 2) / ratio) + 'px, ' +
-        (Math.floor((roomY - height) / 2) / ratio) + 'px) scale(' + (scale / ratio) + ')';
+    view.style.transform = 'translate(' + px(placed.x / ratio) + ', ' + px(placed.y / ratio) + ') scale(' +
+        (placed.shownX / view.width / ratio) + ', ' + (placed.shownY / view.height / ratio) + ')';
+    const left = placed.x / ratio, top = placed.y / ratio;
+    const right = (placed.x + placed.shownX) / ratio, bottom = (placed.y + placed.shownY) / ratio;
+    const roomWidth = roomX / ratio, roomHeight = roomY / ratio;
+    if (keys) {
+      keys.hidden = touch;
+      // Centred under the picture, clear of the full-screen button at its right.
+      Object.assign(keys.style, {left: px(left + 40), top: px(bottom), width: px(Math.max(0, right - left - 80)),
+                                 lineHeight: px(KEYS_LINE)});
+    }
+    if (fullScreen) {
+      const place = placed.where === 'desktop' ? {left: right - 32, top: bottom + (KEYS_LINE - 32) / 2} :
+                    placed.where === 'below' ? {left: roomWidth - GAP - 32, top: bottom + GAP} :
+                    {left: roomWidth - GAP - 32, top: GAP};
+      Object.assign(fullScreen.style, {left: px(Math.max(0, place.left)), top: px(Math.min(roomHeight - 32, place.top))});
+    }
     if (touch) {
-      const size = Math.min(MAX_BUTTON, Math.max(MIN_BUTTON, Math.floor(spare(scale) / CONTROL_SPAN)));
+      const spare = placed.where === 'below' ? (roomHeight - bottom - FULL_SCREEN_ROW) : (roomWidth - right);
+      const size = Math.min(MAX_BUTTON, Math.max(MIN_BUTTON, Math.floor(spare / CONTROL_SPAN)));
       controls.style.setProperty('--size', size + 'px');
     }
   };
-  const MIN_BUTTON = 40, MAX_BUTTON = 64;  // CSS pixels: a thumb's width and a comfortable one
+  // The changed part of the picture onto the view, enlarged by its whole scale.
+  const copyToView = (left, top, width, height) => {
+    if (!width || !height) return;
+    context.drawImage(source, left, top, width, height,
+                      left * viewScale, top * viewScale, width * viewScale, height * viewScale);
+  };
 
   // The on-screen controls (shell.html): each button holds its key while a
   // finger is on it, however many fingers; a cancelled touch or a hidden
@@ -186,16 +254,19 @@ Module.corvanelPage = (() => {
   const page = {
     // For the measurements: when the first pictures reached the canvas,
     // how many frames the program presented (changed or not), how long it
-    // worked between its waits, and how long of that the canvas took the
+    // worked between its waits, and how long of that the canvases took the
     // pictures.
     presents: [],
     frameCount: 0,
     busyTotal: 0,
     putTotal: 0,
 
-    // The canvas's size: the desktop the program lays its window out on.
-    get width() { return canvas.width; },
-    get height() { return canvas.height; },
+    // The picture's size: the desktop the program lays its window out on.
+    get width() { return source.width; },
+    get height() { return source.height; },
+
+    // For tests: the program's picture, at its own size.
+    get picture() { return source; },
 
     // The event kinds' numbers, for tests that look at the events.
     get eventKinds() { return kinds; },
@@ -209,10 +280,15 @@ Module.corvanelPage = (() => {
 
     open(eventKinds) {
       kinds = eventKinds;
-      canvas = document.getElementById('corvanel');
-      if (!canvas) return false;
-      context = canvas.getContext('2d', {alpha: false});
-      canvas.addEventListener('keydown', (event) => {
+      view = document.getElementById('corvanel');
+      if (!view) return false;
+      source = document.createElement('canvas');
+      source.width = view.width;
+      source.height = view.height;
+      sourceContext = source.getContext('2d', {alpha: false});
+      context = view.getContext('2d', {alpha: false});
+      context.imageSmoothingEnabled = false;
+      view.addEventListener('keydown', (event) => {
         if (event.code === 'F11' || (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'))) {
           event.preventDefault();
           if (!event.repeat) toggleFullScreen();
@@ -223,26 +299,26 @@ Module.corvanelPage = (() => {
         event.preventDefault();
         push(kinds.keyDown, key, event.repeat);
       });
-      canvas.addEventListener('keyup', (event) => {
+      view.addEventListener('keyup', (event) => {
         const key = virtualKey(event.code);
         if (!key) return;
         event.preventDefault();
         push(kinds.keyUp, key, false);
       });
-      canvas.addEventListener('blur', () => push(kinds.focusLost, 0, false));
+      view.addEventListener('blur', () => push(kinds.focusLost, 0, false));
       document.addEventListener('visibilitychange', () => {
         if (!document.hidden) return;
         releaseAll('');
         push(kinds.focusLost, 0, false);
       });
-      canvas.addEventListener('pointerdown', () => canvas.focus());
+      view.addEventListener('pointerdown', () => view.focus());
       window.addEventListener('resize', fit);
       if (screen.orientation) screen.orientation.addEventListener('change', fit);
       const fullScreen = document.getElementById('corvanel-fullscreen');
       if (fullScreen) {
         fullScreen.addEventListener('click', () => {
           toggleFullScreen();
-          canvas.focus();
+          view.focus();
         });
       }
       document.addEventListener('fullscreenchange', () => {
@@ -253,7 +329,7 @@ Module.corvanelPage = (() => {
       openTouch();
       window.addEventListener('gamepadconnected', startPolling);
       fit();
-      canvas.focus();
+      view.focus();
       return true;
     },
 
@@ -274,9 +350,9 @@ Module.corvanelPage = (() => {
 
     show(title, width, height) {
       document.title = title || 'Corvanel';
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
+      if (source.width !== width || source.height !== height) {
+        source.width = width;
+        source.height = height;
         fit();
       }
     },
@@ -292,7 +368,8 @@ Module.corvanelPage = (() => {
         pictureAddress = address;
       }
       const putting = performance.now();
-      context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+      sourceContext.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+      copyToView(left, top, right - left, bottom - top);
       page.putTotal += performance.now() - putting;
       if (page.presents.length < 100) page.presents.push(performance.now());
       keepOffline();
@@ -305,7 +382,7 @@ Module.corvanelPage = (() => {
       dialog.querySelector('p').textContent = text;
       return new Promise((resolve) => {
         dialog.addEventListener('close', () => {
-          if (canvas) canvas.focus();
+          if (view) view.focus();
           resolve();
         }, {once: true});
         dialog.showModal();
@@ -333,6 +410,8 @@ Module.preRun = [].concat(Module.preRun || [], () => {
 });
 
 Module.onRuntimeInitialized = () => {
+  // Loaded: from here on a failure is the program's, not the load's (shell.html).
+  Module.corvanelRunning = true;
   performance.mark('corvanel-main');
   const name = 'corvanel';
   const bytes = name.length + 1;

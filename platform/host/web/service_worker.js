@@ -2,7 +2,10 @@
 // this file with the hash of the files it lists: a new build is a new
 // worker, which fetches the new files while the old page plays on from its
 // own copy, then takes over and drops the old copy; the next visit shows it.
-const CACHE = 'corvanel-@CORVANEL_SITE_HASH@';
+// Each copy is named by the worker's scope as well as by the build, so that
+// builds under other folders of the same site keep theirs.
+const PREFIX = 'corvanel ' + self.registration.scope + ' ';
+const CACHE = PREFIX + '@CORVANEL_SITE_HASH@';
 const FILES = [@CORVANEL_SITE_FILES@];
 
 self.addEventListener('install', (event) => {
@@ -11,9 +14,11 @@ self.addEventListener('install', (event) => {
       .then(() => self.skipWaiting()));
 });
 
+// The older copies of this scope only. A scope is an address, which holds
+// no space: the prefix, space included, matches no other scope's names.
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-      .then((names) => Promise.all(names.filter((name) => name.startsWith('corvanel-') && name !== CACHE)
+      .then((names) => Promise.all(names.filter((name) => name.startsWith(PREFIX) && name !== CACHE)
                                         .map((name) => caches.delete(name))))
       .then(() => self.clients.claim()));
 });
