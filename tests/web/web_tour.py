@@ -30,6 +30,7 @@ import functools
 import gzip
 import http.server
 import io
+import math
 import os
 import shutil
 import subprocess
@@ -58,15 +59,16 @@ PICTURE_TIMEOUT = 15.0
 JUMP_HOLD = 0.16
 JUMP_LASTS = 0.6
 
-# A cheap fingerprint of the canvas, to see it change and come to rest.
+# A cheap fingerprint of the program's picture, to see it change and come to rest.
 CANVAS_HASH = """
-const canvas = document.getElementById('corvanel');
+const canvas = window.Module && Module.corvanelPage && Module.corvanelPage.picture;
+if (!canvas) return 'none';
 const data = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.buffer);
 let hash = 2166136261;
 for (let i = 0; i < data.length; ++i) hash = Math.imul(hash ^ data[i], 16777619);
 return canvas.width + 'x' + canvas.height + ':' + (hash >>> 0);
 """
-CANVAS_PNG = "return document.getElementById('corvanel').toDataURL('image/png');"
+CANVAS_PNG = "return Module.corvanelPage.picture.toDataURL('image/png');"
 
 
 def headless_references(game, script, directory, run_dir):
@@ -102,11 +104,38 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        # Gone offline, the server drops every request unanswered, as no network would.
-        if getattr(self.server, "offline", False):
+        if not self.misbehaves():
+            super().do_GET()
+
+    def do_HEAD(self):
+        if not self.misbehaves():
+            super().do_HEAD()
+
+    def misbehaves(self):
+        """Answers as the server's `failing` says, if it names this file: (how, file) with how
+        'missing' (404), 'dropped' (half the file, then the connection closes) or 'damaged'
+        (other bytes); ('gone after', file): no answer to anything but `file`. Gone offline,
+        the server drops every request unanswered, as no network would."""
+        name = self.path.split("?", 1)[0].lstrip("/")
+        how, file = getattr(self.server, "failing", None) or (None, None)
+        if getattr(self.server, "offline", False) or (how == "gone after" and name != file):
             self.close_connection = True
-            return
-        super().do_GET()
+            return True
+        if name != file or how == "gone after":
+            return False
+        if how == "missing":
+            self.send_error(404)
+        elif how in ("dropped", "damaged"):
+            with open(os.path.join(self.directory, name), "rb") as data:
+                body = data.read()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Cache-Control", "no-store")
+            self.end_headers()
+            if self.command == "GET":
+                self.wfile.write(body[:len(body) // 2] if how == "dropped" else bytes(len(body)))
+            self.close_connection = True
+        return True
 
 
 def serve(directory):
@@ -150,6 +179,7 @@ class PageTour:
         self.message_box = None
         self.status = None
         self.shots_on_screen = []
+        self.smoothing = []
         self.references = self.server = self.site = None
         driver.get(url)
         self.canvas = driver.find_element(By.ID, "corvanel")
@@ -471,38 +501,77 @@ def desktop(driver):
     cdp(driver, "Emulation.setTouchEmulationEnabled", enabled=False, maxTouchPoints=1)
 
 
+def settled(driver):
+    """Waits for two frames: a changed page size reaches the page's resize handler before."""
+    driver.execute_async_script("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
+
+
 CANVAS_BOX = """
-const box = document.getElementById('corvanel').getBoundingClientRect();
+const view = document.getElementById('corvanel');
+const box = view.getBoundingClientRect();
 return [box.left, box.top, box.width, box.height, window.devicePixelRatio, window.innerWidth, window.innerHeight,
-        document.getElementById('corvanel-touch').checkVisibility()];"""
-# The on-screen controls want this many CSS pixels beside or below the picture: three buttons
-# of a thumb's width (40) with their gaps.
+        document.getElementById('corvanel-touch').checkVisibility(), view.width, view.height,
+        view.classList.contains('whole')];"""
+# What the picture leaves around it, in CSS pixels: on a touch screen the controls want three
+# buttons of a thumb's width (40) with their gaps beside or below it, and below it the
+# full-screen button's row; on a desktop the keys line is below it.
 CONTROLS_ROOM = 3.4 * 40
+FULL_SCREEN_ROW = 44
+KEYS_LINE = 32
+# A whole number of device pixels per game pixel is kept where it fills this share of the fit.
+SHARP_SHARE = 0.85
 
 
-def fit_fault(tour):
-    """Why the canvas does not fit the page as it should (None when it does): whole in the page,
-    centred, at the largest whole number of device pixels per game pixel that fits, on whole
-    device pixels; below one, the largest fraction that fits."""
-    left, top, width, height, ratio, room_x, room_y, controls = tour.driver.execute_script(CANVAS_BOX)
+def expected_fit(ratio, room_x, room_y, controls):
+    """(fit, where): the largest device pixels per game pixel at which the picture fits what the
+    controls leave, and where they are ('below' or 'beside' it on a touch screen, else 'desktop')."""
     device_x, device_y = round(room_x * ratio), round(room_y * ratio)
-    expected = min(device_x / 640, device_y / 480)
-    if expected >= 1:
-        expected = int(expected)
-    # With the on-screen controls, the whole scale that leaves them room.
-    spare = lambda scale: max(device_x - 640 * scale, device_y - 480 * scale) / 2 / ratio
-    while controls and expected > 1 and spare(expected) < CONTROLS_ROOM:
-        expected -= 1
+    fit_in = lambda x, y: max(0.0, min(x / 640, y / 480))
+    if not controls:
+        return fit_in(device_x, device_y - KEYS_LINE * ratio), "desktop"
+    room = CONTROLS_ROOM * ratio
+    below = fit_in(device_x, device_y - room - FULL_SCREEN_ROW * ratio)
+    beside = fit_in(device_x - 2 * room, device_y)
+    return (below, "below") if below >= beside else (beside, "beside")
+
+
+def fit_fault(tour, figures=None, name=None):
+    """Why the picture does not fit the page as it should (None when it does): whole in the page,
+    at a whole number of device pixels per game pixel on whole device pixels where that fills
+    SHARP_SHARE of the fit, else at the fit itself from a view enlarged by the next whole number;
+    upright on a touch screen at the top, full width. Notes its share of the fit in `figures`."""
+    (left, top, width, height, ratio, room_x, room_y, controls, view_x, view_y,
+     crisp) = tour.driver.execute_script(CANVAS_BOX)
+    fit, where = expected_fit(ratio, room_x, room_y, controls)
+    whole = int(fit)
+    sharp = whole >= 1 and whole >= SHARP_SHARE * fit
     scale = width * ratio / 640
-    where = "the canvas is %gx%g at (%g, %g) CSS pixels at %g device pixels each, in a page of %gx%g" % (
+    if figures is not None:
+        figures["picture at %s: device px per game px, share of the fit" % name] = "%.3f, %.0f %%" % (
+            scale, 100 * scale / fit if fit else 0)
+    described = "the picture is %gx%g at (%g, %g) CSS pixels at %g device pixels each, in a page of %gx%g" % (
         width, height, left, top, ratio, room_x, room_y)
-    if abs(scale - expected) > 1e-3 or abs(height * ratio - 480 * expected) > 0.05:
-        return where + ": %g device pixels per game pixel, not %g" % (scale, expected)
+    if sharp:
+        if abs(scale - whole) > 1e-3 or abs(height * ratio - 480 * whole) > 0.05:
+            return described + ": %g device pixels per game pixel, not %d" % (scale, whole)
+        if not crisp or (view_x, view_y) != (640, 480):
+            return described + ": a %dx%d view, %s, not the picture itself pixelated" % (
+                view_x, view_y, "pixelated" if crisp else "smoothed")
+        # Chromium lays out in 64ths of a CSS pixel: a whole device pixel may come back a little off.
+        if abs(left * ratio - round(left * ratio)) > 0.05 or abs(top * ratio - round(top * ratio)) > 0.05:
+            return described + ": not on whole device pixels"
+    else:
+        if abs(width * ratio - int(640 * fit)) > 1.05 or abs(height * ratio - int(480 * fit)) > 1.05:
+            return described + ": %g device pixels per game pixel, not the fit, %g" % (scale, fit)
+        enlarged = max(1, math.ceil(fit))
+        if crisp or (view_x, view_y) != (640 * enlarged, 480 * enlarged):
+            return described + ": a %dx%d view, %s, not %dx%d smoothed" % (
+                view_x, view_y, "pixelated" if crisp else "smoothed", 640 * enlarged, 480 * enlarged)
     if left < -1e-3 or top < -1e-3 or left + width > room_x + 1e-3 or top + height > room_y + 1e-3:
-        return where + ": not whole in the page"
-    # Chromium lays out in 64ths of a CSS pixel: a whole device pixel may come back a little off.
-    if expected >= 1 and (abs(left * ratio - round(left * ratio)) > 0.05 or abs(top * ratio - round(top * ratio)) > 0.05):
-        return where + ": not on whole device pixels"
+        return described + ": not whole in the page"
+    width_bound = 640 * fit >= round(room_x * ratio) - 1
+    if where == "below" and (abs(top) > 1e-3 or (not sharp and width_bound and width < room_x - 1 / ratio)):
+        return described + ": upright, not at the top across the page"
     return None
 
 
@@ -511,18 +580,47 @@ def screen_picture(driver):
     return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
 
 
+# The screen against the headless capture scaled as the page scales it: exact at a whole scale;
+# through a smoothed step (Chromium's filter and Pillow's bilinear differ a little), the mean
+# difference of a channel at most SMOOTH_MEAN and at most SMOOTH_SHARE of the pixels off by more
+# than SMOOTH_OFF. A picture one device pixel off, or a game pixel dropped or doubled, is about
+# twice as far off as these.
+SMOOTH_MEAN, SMOOTH_OFF, SMOOTH_SHARE = 1.0, 24, 0.008
+VIEW_PNG = "return document.getElementById('corvanel').toDataURL('image/png');"
+
+
 def on_screen_fault(tour, point, reference):
-    """Why the screen does not show `reference` whole at the canvas's whole scale (None when it does)."""
-    left, top, width, _, ratio, _, _, _ = tour.driver.execute_script(CANVAS_BOX)
-    scale = round(width * ratio / 640)
+    """Why the screen does not show `reference` as the page scales it (None when it does): at a
+    whole scale each game pixel a square of device pixels; otherwise the view canvas holds the
+    picture enlarged by a whole number with nearest sampling, and the screen that brought to the
+    picture's size with smooth sampling."""
+    left, top, width, height, ratio, _, _, _, view_x, _, crisp = tour.driver.execute_script(CANVAS_BOX)
     shot = screen_picture(tour.driver)
     x, y = round(left * ratio), round(top * ratio)
-    seen = shot.crop((x, y, x + 640 * scale, y + 480 * scale))
+    shown_x, shown_y = round(width * ratio), round(height * ratio)
+    seen = shot.crop((x, y, x + shown_x, y + shown_y))
     tour.shots_on_screen.append((point, seen))
-    count, bounds = compare(seen, reference.resize((640 * scale, 480 * scale), Image.NEAREST))
+    if crisp:
+        count, bounds = compare(seen, reference.resize((shown_x, shown_y), Image.NEAREST))
+        if count:
+            return "%s: the screen differs from the picture at %d device pixels each in %d pixels %s" % (
+                point, round(width * ratio / 640), count, bounds)
+        return None
+    enlarged = reference.resize((view_x, view_x * 3 // 4), Image.NEAREST)
+    view = Image.open(io.BytesIO(base64.b64decode(tour.driver.execute_script(VIEW_PNG).split(",", 1)[1])))
+    count, bounds = compare(view, enlarged)
     if count:
-        return "%s: the screen differs from the picture at %d device pixels each in %d pixels %s" % (
-            point, scale, count, bounds)
+        return "%s: the %dx%d view differs from the picture enlarged in %d pixels %s" % (
+            point, view.size[0], view.size[1], count, bounds)
+    difference = ImageChops.difference(seen, enlarged.resize((shown_x, shown_y), Image.BILINEAR)).convert("L")
+    histogram = difference.histogram()
+    mean = sum(value * pixels for value, pixels in enumerate(histogram)) / (shown_x * shown_y)
+    off = sum(histogram[SMOOTH_OFF + 1:]) / (shown_x * shown_y)
+    tour.smoothing.append("%s at %dx%d: mean %.2f, %.2f %% off by more than %d" % (
+        point, shown_x, shown_y, mean, 100 * off, SMOOTH_OFF))
+    if mean > SMOOTH_MEAN or off > SMOOTH_SHARE:
+        return "%s: the screen at %dx%d differs from the picture scaled sharply: mean %.2f, %.2f %% off by more than %d" % (
+            point, shown_x, shown_y, mean, 100 * off, SMOOTH_OFF)
     return None
 
 
@@ -535,16 +633,20 @@ TOUCH_LABELS = ("Left", "Right", "Up", "Down", "Enter", "Escape")
 
 def controls_fault(tour):
     """Why the on-screen controls are not as a touch screen wants them (None when they are):
-    each shown, whole in the page, clear of the picture and of each other."""
-    boxes = tour.driver.execute_script("""
+    each shown, whole in the page, clear of the picture and of each other, the full-screen
+    button among them; sideways the arrows left of the picture and Enter and Escape right of it;
+    the keys line hidden."""
+    canvas, buttons, room_x, room_y, ratio, keys_shown = tour.driver.execute_script("""
         const box = (element) => { const r = element.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
         const buttons = {};
-        for (const button of document.querySelectorAll('#corvanel-touch button'))
+        for (const button of document.querySelectorAll('#corvanel-touch button, #corvanel-fullscreen'))
           buttons[button.getAttribute('aria-label')] = button.checkVisibility() ? box(button) : null;
-        return [box(document.getElementById('corvanel')), buttons, window.innerWidth, window.innerHeight];""")
-    canvas, buttons, room_x, room_y = boxes
-    if sorted(buttons) != sorted(TOUCH_LABELS):
+        return [box(document.getElementById('corvanel')), buttons, window.innerWidth, window.innerHeight,
+                window.devicePixelRatio, document.getElementById('corvanel-keys').checkVisibility()];""")
+    if sorted(buttons) != sorted(TOUCH_LABELS + ("Full screen",)):
         return "the on-screen controls are %s" % sorted(buttons)
+    if keys_shown:
+        return "the keys line shows beside the on-screen controls"
     for label, box in buttons.items():
         if not box:
             return "the %s control is hidden on a touch screen" % label
@@ -555,6 +657,76 @@ def controls_fault(tour):
         for other, other_box in buttons.items():
             if other < label and boxes_overlap(box, other_box):
                 return "the %s and %s controls overlap" % (label, other)
+    if expected_fit(ratio, room_x, room_y, True)[1] == "beside":
+        for label in ("Left", "Right", "Up", "Down"):
+            if buttons[label][0] + buttons[label][2] > canvas[0]:
+                return "sideways, the %s control is not left of the picture" % label
+        for label in ("Enter", "Escape"):
+            if buttons[label][0] < canvas[0] + canvas[2]:
+                return "sideways, the %s control is not right of the picture" % label
+    return None
+
+
+def keys_line_fault(tour):
+    """Why a desktop's page does not show its keys once under the picture (None when it does):
+    the keys line and the full-screen button shown below the picture, whole in the page, apart."""
+    canvas, keys, text, full_screen, room_x, room_y, touch = tour.driver.execute_script("""
+        const box = (element) => { const r = element.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+        const keys = document.getElementById('corvanel-keys'), fullScreen = document.getElementById('corvanel-fullscreen');
+        return [box(document.getElementById('corvanel')), keys.checkVisibility() ? box(keys) : null, keys.textContent,
+                fullScreen.checkVisibility() ? box(fullScreen) : null, window.innerWidth, window.innerHeight,
+                document.getElementById('corvanel-touch').checkVisibility()];""")
+    if touch:
+        return "the on-screen controls show on a desktop"
+    if not keys or not full_screen:
+        return "the keys line or the full-screen button is hidden on a desktop: %s, %s" % (keys, full_screen)
+    if not all(word in text for word in ("rrows", "Enter", "Escape")):
+        return "the keys line says %r" % text
+    for name, box in (("keys line", keys), ("full-screen button", full_screen)):
+        if box[0] < 0 or box[1] < canvas[1] + canvas[3] - 0.5 or box[0] + box[2] > room_x or box[1] + box[3] > room_y + 0.5:
+            return "the %s is not below the picture, whole in the page: %s under %s" % (name, box, canvas)
+    if boxes_overlap(keys, full_screen):
+        return "the keys line runs under the full-screen button"
+    return None
+
+
+# Every control a picture of its own, drawn: no glyph of a font (which a device may lack).
+CONTROLS = "#corvanel-touch button, #corvanel-fullscreen"
+
+
+def drawn_controls_fault(tour):
+    """Why a control is not drawn by the page itself (None when each is): an SVG picture and no
+    text, so that no font is asked for a glyph (the DevTools' fonts for the node are none), with
+    its drawing on the screen, inside the button's box, in the button's colour."""
+    driver = tour.driver
+    cdp(driver, "DOM.enable")
+    cdp(driver, "CSS.enable")
+    try:
+        root = cdp(driver, "DOM.getDocument")["root"]["nodeId"]
+        nodes = cdp(driver, "DOM.querySelectorAll", nodeId=root, selector=CONTROLS)["nodeIds"]
+        fonts = [cdp(driver, "CSS.getPlatformFontsForNode", nodeId=node)["fonts"] for node in nodes]
+    finally:
+        cdp(driver, "CSS.disable")
+        cdp(driver, "DOM.disable")
+    controls = driver.execute_script("""
+        return Array.from(document.querySelectorAll(arguments[0]), (button) => {
+          const r = button.getBoundingClientRect();
+          return [button.getAttribute('aria-label'), button.textContent.trim(), button.querySelectorAll('svg path').length,
+                  [r.left, r.top, r.width, r.height]];
+        });""", CONTROLS)
+    shot = screen_picture(driver)
+    ratio = driver.execute_script("return window.devicePixelRatio;")
+    for (label, text, paths, box), used in zip(controls, fonts):
+        if text or used or not paths:
+            return "the %s control is %r in %s with %d drawn paths" % (
+                label, text, [font["familyName"] for font in used], paths)
+        # The inner half of the button: its drawing, away from the border.
+        inner = shot.crop((round((box[0] + box[2] / 4) * ratio), round((box[1] + box[3] / 4) * ratio),
+                           round((box[0] + 3 * box[2] / 4) * ratio), round((box[1] + 3 * box[3] / 4) * ratio)))
+        bright = sum(inner.convert("L").point(lambda value: 255 if value > 100 else 0).histogram()[255:])
+        if bright < inner.size[0] * inner.size[1] // 20:
+            return "the %s control shows no drawing on the screen (%d bright pixels of %d)" % (
+                label, bright, inner.size[0] * inner.size[1])
     return None
 
 
@@ -604,9 +776,9 @@ page.take = () => { const event = take(); if (event) window.tourEvents.push([nam
 VK_RIGHT, VK_UP = 0x27, 0x26
 
 
-def fits_and_shows(tour, point, references):
+def fits_and_shows(tour, point, references, figures=None, name=None):
     """The picture fits and the screen shows the headless capture of `point` at the fitted scale."""
-    tour.failure = fit_fault(tour) or ""
+    tour.failure = fit_fault(tour, figures, name) or ""
     if not tour.failure and references:
         tour.failure = on_screen_fault(tour, point, Image.open(os.path.join(references, point + ".png"))) or ""
     return not tour.failure
@@ -617,14 +789,15 @@ def touch_tour(tour, figures):
     references, fingers, driver = tour.references, Fingers(tour.driver), tour.driver
     if not tour.at_rest("title-0", False):
         return
-    tour.failure = controls_fault(tour) or ""
-    if tour.failure or not fits_and_shows(tour, "title-0", references):
+    tour.failure = controls_fault(tour) or drawn_controls_fault(tour) or ""
+    if tour.failure or not fits_and_shows(tour, "title-0", references, figures, "390x844 at 3, upright"):
         return
-    # Phones at other sizes and ratios, the fit checked at once, without a reload.
-    for width, height, ratio in ((844, 390, 3), (390, 844, 1), (844, 390, 1), (1024, 768, 2), (390, 844, 3)):
+    # Phones and tablets at other sizes and ratios, re-fitted at once, without a reload.
+    for width, height, ratio in ((844, 390, 3), (390, 844, 1), (844, 390, 1), (1024, 768, 2), (360, 740, 2.75),
+                                 (768, 1024, 2), (390, 844, 3)):
         emulate(driver, width, height, ratio)
-        time.sleep(0.2)
-        fault = fit_fault(tour)
+        settled(driver)
+        fault = fit_fault(tour) or controls_fault(tour)
         if fault:
             tour.failure = "%dx%d at %g: %s" % (width, height, ratio, fault)
             return
@@ -635,9 +808,9 @@ def touch_tour(tour, figures):
             return
     # Turned sideways while playing: the picture re-fits at once, whole and sharp.
     emulate(driver, 844, 390, 3)
-    time.sleep(0.2)
+    settled(driver)
     tour.failure = controls_fault(tour) or ""
-    if tour.failure or not fits_and_shows(tour, "play", references):
+    if tour.failure or not fits_and_shows(tour, "play", references, figures, "844x390 at 3, sideways"):
         return
     driver.execute_script(RECORD_EVENTS)
     # Walking and jumping together: two fingers, Right held and Up pressed meanwhile.
@@ -830,15 +1003,12 @@ def offline_tour(tour, figures):
             uploadThroughput=-1)
         tour.server.offline = False
     # A new build: another page, another worker.
-    with open(os.path.join(tour.site, "corvanel.html")) as page:
-        html = page.read()
-    with open(os.path.join(tour.site, "corvanel.html"), "w") as page:
-        page.write(html.replace("<head>", '<head>\n<meta name="corvanel-tour" content="second build">', 1))
-    subprocess.run(["cmake", "-DSITE=" + tour.site, "-DTEMPLATE=" + os.path.join(WEB_SOURCES, "service_worker.js"),
-                    "-P", os.path.join(WEB_SOURCES, "site_files.cmake")], check=True, capture_output=True)
+    changed_build(tour.site)
     second_build = "document.querySelector('meta[name=corvanel-tour]') !== null"
+    # The copy is named by the worker's scope and the build's hash.
     with open(os.path.join(tour.site, "service_worker.js")) as worker:
-        expected = [line.split("'")[1] for line in worker if line.startswith("const CACHE")]
+        expected = ["corvanel http://127.0.0.1:%d/ %s" % (tour.server.server_port, line.split("'")[1])
+                    for line in worker if line.startswith("const CACHE")]
     driver.refresh()
     taken = driver.execute_async_script("""
         const [expected, done] = arguments;
@@ -858,6 +1028,134 @@ def offline_tour(tour, figures):
         tour.failure = "the next visit after a changed build still shows the old page"
         return
     tour.at_rest("title-0", True)
+
+
+def desktop_tour(tour, figures):
+    """Desktop windows of several sizes and ratios, re-fitted without a reload: the picture at its
+    fit with the keys line and the full-screen button under it; the keys still reach the game."""
+    driver = tour.driver
+    if not tour.at_rest("title-0", False):
+        return
+    try:
+        # The page of a 1280x800 window, of full HD, of a laptop at 1.25 and 2, of a small window.
+        for width, height, ratio, name in ((1280, 657, 1, "1280x800 window"), (1920, 1080, 1, "1920x1080 screen"),
+                                           (1366, 625, 1, "1366x768 window"), (1536, 742, 1.25, "1920x1080 at 1.25"),
+                                           (1440, 789, 2, "2880x1800 at 2"), (500, 400, 1, "500x400 window")):
+            emulate(driver, width, height, ratio, touch=False)
+            settled(driver)
+            if not fits_and_shows(tour, "title-0", tour.references, figures, name):
+                tour.failure = "%s: %s" % (name, tour.failure)
+                return
+            tour.failure = keys_line_fault(tour) or ""
+            if tour.failure:
+                tour.failure = "%s: %s" % (name, tour.failure)
+                return
+        emulate(driver, 1280, 657, 1, touch=False)
+        settled(driver)
+        tour.key(Keys.ARROW_DOWN)
+        if tour.at_rest("title-1", True):
+            fits_and_shows(tour, "title-1", tour.references)
+    finally:
+        desktop(driver)
+
+
+# Each way a load can fail, what the server does, and what the page must say.
+LOAD_FAILURES = (
+    ("the bitmaps' package missing", ("missing", "corvanel.data"), "missing from this site (corvanel.data)"),
+    ("the connection dropped during the package", ("dropped", "corvanel.data"), "the connection dropped"),
+    ("the program's script missing", ("missing", "corvanel.js"), "missing from this site (corvanel.js)"),
+    ("the program missing", ("missing", "corvanel.wasm"), "missing from this site (corvanel.wasm)"),
+    ("the program damaged", ("damaged", "corvanel.wasm"), "this browser could not start it"),
+    ("the network gone after the page", ("gone after", "corvanel.html"), "the connection dropped"),
+)
+FAILURE_BOX = """
+const box = document.getElementById('corvanel-failure');
+return box && box.checkVisibility() ? [box.querySelector('p').textContent, !!box.querySelector('button')] : null;"""
+
+
+def load_failures_tour(tour, figures):
+    """Every way the load can fail shows its line on the page, with a button; once the server
+    serves again, the button plays the game."""
+    driver = tour.driver
+    for what, failing, said in LOAD_FAILURES:
+        server = serve(tour.site)
+        try:
+            server.failing = failing
+            driver.get("http://127.0.0.1:%d/corvanel.html" % server.server_port)
+            deadline = time.monotonic() + PICTURE_TIMEOUT
+            shown = None
+            while time.monotonic() < deadline and not shown:
+                shown = driver.execute_script(FAILURE_BOX)
+                time.sleep(POLL_EVERY)
+            figures["load failure: " + what] = shown[0] if shown else "(nothing)"
+            if not shown or said not in shown[0] or not shown[1]:
+                tour.failure = "%s: the page shows %s, not a line with %r and a button" % (what, shown, said)
+                return
+            server.failing = None
+            driver.find_element(By.CSS_SELECTOR, "#corvanel-failure button").click()
+            tour.last_at_rest = None
+            if not tour.at_rest("title-0", True):
+                tour.failure = "%s, then tried again: %s" % (what, tour.failure)
+                return
+            if driver.execute_script(FAILURE_BOX):
+                tour.failure = "%s, then tried again: the failure still shows" % what
+                return
+            # The browser's own reports of the failure are expected; any other error is not.
+            kept = len(tour.errors)
+            tour.drain_log()
+            tour.errors[kept:] = [error for error in tour.errors[kept:]
+                                  if failing[1] not in error and "Failed to load resource" not in error]
+        finally:
+            server.shutdown()
+
+
+def two_builds_tour(tour, figures):
+    """Two builds under two folders of one site, each visited once: both play offline after."""
+    driver = tour.driver
+    port = tour.server.server_port
+
+    def visit(folder):
+        driver.get("http://127.0.0.1:%d/%s/corvanel.html" % (port, folder))
+        tour.last_at_rest = None
+        if not tour.at_rest("title-0", True):
+            tour.failure = "/%s/: %s" % (folder, tour.failure)
+            return None
+        return driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.ready.then(() => caches.keys()).then(done, (error) => done(String(error)));""")
+
+    visit("a")
+    kept = visit("b") if not tour.failure else None
+    if tour.failure:
+        return
+    if not isinstance(kept, list) or len(kept) != 2:
+        tour.failure = "after visiting both builds the site keeps %s, not a copy of each" % kept
+        return
+    tour.server.offline = True
+    cdp(driver, "Network.enable")
+    cdp(driver, "Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1, uploadThroughput=-1)
+    try:
+        for folder, second in (("a", False), ("b", True)):
+            if not visit(folder):
+                tour.failure = "offline: " + tour.failure
+                return
+            if driver.execute_script("return document.querySelector('meta[name=corvanel-tour]') !== null;") != second:
+                tour.failure = "offline, /%s/ shows the other build" % folder
+                return
+    finally:
+        cdp(driver, "Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+            uploadThroughput=-1)
+        tour.server.offline = False
+
+
+def changed_build(site):
+    """Makes the page in `site` another build: the page marked, its worker written again."""
+    with open(os.path.join(site, "corvanel.html")) as page:
+        html = page.read()
+    with open(os.path.join(site, "corvanel.html"), "w") as page:
+        page.write(html.replace("<head>", '<head>\n<meta name="corvanel-tour" content="second build">', 1))
+    subprocess.run(["cmake", "-DSITE=" + site, "-DTEMPLATE=" + os.path.join(WEB_SOURCES, "service_worker.js"),
+                    "-P", os.path.join(WEB_SOURCES, "site_files.cmake")], check=True, capture_output=True)
 
 
 def package_without(site, missing, directory):
@@ -884,6 +1182,8 @@ def check(name, tour, references, shots, table):
         failures.append("%s: %s" % (name, tour.failure))
     for point, picture in tour.shots_on_screen:
         picture.save(os.path.join(shots, "%s-screen-%s.png" % (name, point)))
+    for smoothed in tour.smoothing:
+        table.append("%-10s smoothed on the screen: %s" % (name, smoothed))
     for point, picture in tour.shots:
         picture.save(os.path.join(shots, "%s-web-%s.png" % (name, point)))
         reference_path = os.path.join(references, point + ".png")
@@ -941,22 +1241,34 @@ def main():
     offline_site = scratch("offline")
     shutil.copytree(ARGS.site, offline_site, dirs_exist_ok=True)
 
+    # Two builds of the page under two folders of one site.
+    two_builds = scratch("two-builds")
+    shutil.copytree(ARGS.site, os.path.join(two_builds, "a"))
+    shutil.copytree(ARGS.site, os.path.join(two_builds, "b"))
+    changed_build(os.path.join(two_builds, "b"))
+
     phone = lambda driver: emulate(driver, 390, 844, 3)
+    page = "corvanel.html"
     driver = open_browser()
     try:
-        for name, directory, query, device, tour_function, reference_dir in (
-                ("tour", ARGS.site, "", None, full_tour, references),
-                ("missing", damaged_site, "", None, missing_bitmap_tour, damaged_references),
-                ("box", ARGS.site, "?fail=" + FAILED_DEVICE, None, message_box_tour, references),
-                ("touch", ARGS.site, "", phone, touch_tour, references),
-                ("pad", ARGS.site, "", None, gamepad_tour, references),
-                ("full", ARGS.site, "", None, full_screen_tour, references),
-                ("offline", offline_site, "", None, offline_tour, references)):
+        for name, directory, address, device, tour_function, reference_dir in (
+                ("tour", ARGS.site, page, None, full_tour, references),
+                ("missing", damaged_site, page, None, missing_bitmap_tour, damaged_references),
+                ("box", ARGS.site, page + "?fail=" + FAILED_DEVICE, None, message_box_tour, references),
+                ("touch", ARGS.site, page, phone, touch_tour, references),
+                ("desktop", ARGS.site, page, None, desktop_tour, references),
+                ("pad", ARGS.site, page, None, gamepad_tour, references),
+                ("full", ARGS.site, page, None, full_screen_tour, references),
+                ("failures", ARGS.site, page, None, load_failures_tour, references),
+                ("offline", offline_site, page, None, offline_tour, references),
+                ("two-builds", two_builds, "a/" + page, None, two_builds_tour, references)):
+            if ARGS.only and name not in ARGS.only.split(","):
+                continue
             server = serve(directory)
             try:
                 if device:
                     device(driver)
-                tour = PageTour(driver, "http://127.0.0.1:%d/corvanel.html%s" % (server.server_port, query))
+                tour = PageTour(driver, "http://127.0.0.1:%d/%s" % (server.server_port, address))
                 tour.references, tour.server, tour.site = reference_dir, server, directory
                 tour_function(tour, figures)
                 tour.drain_log()
@@ -973,14 +1285,15 @@ def main():
                     failures.append("box: status %s in the page, %d headless" % (tour.status, failed.returncode))
             with open(os.path.join(ARGS.shots, name + "-console.txt"), "w") as log:
                 log.write("\n".join(tour.logs) + "\n")
-        started, first = first_visit_start(driver, ARGS.site)
-        figures["first visit, browser running: program started (ms, median of 3)"] = started
-        figures["first visit, browser running: first picture (ms, median of 3)"] = first
+        if not ARGS.only:
+            started, first = first_visit_start(driver, ARGS.site)
+            figures["first visit, browser running: program started (ms, median of 3)"] = started
+            figures["first visit, browser running: first picture (ms, median of 3)"] = first
     finally:
         driver.quit()
 
     # Side by side with the page's, in the same run on the same machine.
-    if ARGS.native:
+    if ARGS.native and not ARGS.only:
         wall, processor = native_frame_work(os.path.abspath(ARGS.native))
         figures["native play frame work, wall (ms)"] = wall
         figures["native play frame work, processor (ms)"] = processor
@@ -1011,6 +1324,7 @@ if __name__ == "__main__":
     parser.add_argument("--game", required=True, help="the native game, beside its bitmaps (build/debug/run/corvanel)")
     parser.add_argument("--shots", required=True, help="where the pictures and the table go")
     parser.add_argument("--native", help="the native release game, whose play frame is measured beside the page's")
+    parser.add_argument("--only", help="the tours to run, by name, comma-separated (all by default)")
     ARGS = parser.parse_args()
     ARGS.game = os.path.abspath(ARGS.game)
     ARGS.site = os.path.abspath(ARGS.site)
