@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the page (the web preset) and serves it on this machine:
 #   bash scripts/play-web.sh [PORT]      (default 8080)
-# then open the address it prints. Ctrl+C stops the server.
+# then open the address it prints. Ctrl+C stops the server. The build's
+# output goes to build/play-web.log, and is shown only when it fails.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/packages.sh"
@@ -10,10 +11,38 @@ source "$here/packages.sh"
 cd "$here/.."
 port="${1:-8080}"
 jobs="$(nproc)"
+mkdir -p build
+log=build/play-web.log
+: >"$log"
+quietly() {
+  if ! "$@" >>"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "The build failed; all it said is in $log." >&2
+    exit 1
+  fi
+}
+echo "Building the page (a few minutes the first time)..."
 # The web build takes its art generator and font table from a native build.
-cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$jobs" --target corvanel_artgen corvanel_glyph_table
-cmake --preset web >/dev/null
-cmake --build --preset web -j "$jobs"
-echo "Corvanel: http://127.0.0.1:$port/corvanel.html"
-exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web/site "$port"
+quietly cmake --preset debug
+quietly cmake --build --preset debug -j "$jobs" --target corvanel_artgen corvanel_glyph_table
+quietly cmake --preset web
+quietly cmake --build --preset web -j "$jobs"
+# A quiet server: the address is all a player needs from it.
+exec /usr/bin/python3 - "$port" build/web/site <<'SERVE'
+import functools, http.server, sys
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+port, site = int(sys.argv[1]), sys.argv[2]
+try:
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Quiet, directory=site))
+except OSError as error:
+    sys.exit("Port %d cannot be used (%s): name another, bash scripts/play-web.sh PORT" % (port, error.strerror))
+print("Corvanel: http://127.0.0.1:%d/corvanel.html  (Ctrl+C stops the server)" % server.server_port, flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
+SERVE
