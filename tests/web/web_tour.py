@@ -4,16 +4,20 @@
 Plays tests/web/tour.txt on the native game (headless, virtual clock) for the
 reference pictures, then serves the web build on localhost, opens it in
 Debian's Chromium (headless, over WebDriver), types the same keys and reads
-the canvas once the picture is at rest: every point must equal the headless
+the program's picture once it is at rest: every point must equal the headless
 capture pixel for pixel, the exit item must end the program with status 0,
 and the page must log no error. Then the same with p3.bmp left out of the
 package: the title, and Enter leading to the frame alone, as on the desktop.
 Then the devices: a phone's touch screen upright and sideways (the picture
-whole at its fitted scale, on the screen as in the canvas; the tour played on
-the on-screen controls, two fingers at once), a game controller fed through
-the page's test hook, full screen by the page's button and by F11 and
-Alt+Enter, and offline: the page again from its service worker with the
-server gone, then a changed build taken up on the next visit.
+at the fit the controls leave, on the screen as the page scales it; the
+controls drawn, no font asked for them; the tour played on the on-screen
+controls, two fingers at once), desktop windows of several sizes (the fit,
+the keys line under the picture), a game controller fed through the page's
+test hook, full screen by the page's button and by F11 and Alt+Enter. Then
+each way the load can fail, its line on the page and its button to try again;
+offline: the page again from its service worker with the server gone, then a
+changed build taken up on the next visit; and two builds under two folders
+of one site, both playing offline.
 
 Prints the differing pixels per point and the figures (first title picture,
 from a fresh browser and on a first visit with the browser running,
@@ -21,7 +25,7 @@ play-screen work per tick, beside the native release build's when given,
 sizes), and exits 1 on any failure.
 
 usage: web_tour.py --site build/web/site --game build/debug/run/corvanel --shots DIR
-                   [--native build/release/run/corvanel]
+                   [--native build/release/run/corvanel] [--only TOUR,...]
 """
 
 import argparse
