@@ -646,7 +646,8 @@ def controls_fault(tour):
         for (const button of document.querySelectorAll('#corvanel-touch button, #corvanel-fullscreen'))
           buttons[button.getAttribute('aria-label')] = button.checkVisibility() ? box(button) : null;
         return [box(document.getElementById('corvanel')), buttons, window.innerWidth, window.innerHeight,
-                window.devicePixelRatio, document.getElementById('corvanel-keys').checkVisibility()];""")
+                window.devicePixelRatio, !!document.querySelector('#corvanel-keys') &&
+                document.querySelector('#corvanel-keys').checkVisibility()];""")
     if sorted(buttons) != sorted(TOUCH_LABELS + ("Full screen",)):
         return "the on-screen controls are %s" % sorted(buttons)
     if keys_shown:
@@ -677,7 +678,8 @@ def keys_line_fault(tour):
     canvas, keys, text, full_screen, room_x, room_y, touch = tour.driver.execute_script("""
         const box = (element) => { const r = element.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
         const keys = document.getElementById('corvanel-keys'), fullScreen = document.getElementById('corvanel-fullscreen');
-        return [box(document.getElementById('corvanel')), keys.checkVisibility() ? box(keys) : null, keys.textContent,
+        return [box(document.getElementById('corvanel')), keys && keys.checkVisibility() ? box(keys) : null,
+                keys ? keys.textContent : '',
                 fullScreen.checkVisibility() ? box(fullScreen) : null, window.innerWidth, window.innerHeight,
                 document.getElementById('corvanel-touch').checkVisibility()];""")
     if touch:

@@ -20,10 +20,11 @@ Module.corvanelPage = (() => {
 
   const events = [];
   let wake = null;
-  // The program's picture at its own size (`source`, off the page), and the
-  // canvas the page shows (`view`, which has the keyboard), the same or
-  // enlarged by a whole number (fit).
-  let view = null, context = null, source = null, sourceContext = null;
+  // The canvas the page shows (`view`, which has the keyboard) holds the
+  // program's picture at its own size, or enlarged by a whole number (fit);
+  // enlarged, the picture itself is kept off the page (`held`).
+  let view = null, context = null, held = null, heldContext = null;
+  let pictureWidth = 0, pictureHeight = 0;
   let picture = null, pictureAddress = 0;
   const push = (kind, key, repeat) => {
     events.push([kind, key, repeat ? 1 : 0]);
@@ -72,7 +73,7 @@ Module.corvanelPage = (() => {
   const GAP = 8;
   let viewScale = 1;  // the view canvas's pixels per game pixel
   const layout = (roomX, roomY, ratio, touch) => {
-    const width = source.width, height = source.height;
+    const width = pictureWidth, height = pictureHeight;
     const fitIn = (x, y) => Math.max(0, Math.min(x / width, y / height));
     let fit, where;
     if (touch) {
@@ -106,15 +107,7 @@ Module.corvanelPage = (() => {
     const ratio = window.devicePixelRatio || 1;
     const roomX = Math.round(window.innerWidth * ratio), roomY = Math.round(window.innerHeight * ratio);
     const placed = layout(roomX, roomY, ratio, touch);
-    if (placed.viewScale !== viewScale || view.width !== source.width * placed.viewScale ||
-        view.height !== source.height * placed.viewScale) {
-      viewScale = placed.viewScale;
-      view.width = source.width * viewScale;
-      view.height = source.height * viewScale;
-      context = view.getContext('2d', {alpha: false});
-      context.imageSmoothingEnabled = false;
-      copyToView(0, 0, source.width, source.height);
-    }
+    if (placed.viewScale !== viewScale) enlargeView(placed.viewScale);
     view.classList.toggle('whole', placed.sharp);
     // A transform, not a CSS size and place: those round to 64ths of a CSS
     // pixel, which at three device pixels to one moves the sampling by a column.
@@ -141,12 +134,34 @@ Module.corvanelPage = (() => {
       controls.style.setProperty('--size', size + 'px');
     }
   };
-  // The changed part of the picture onto the view, enlarged by its whole scale.
+  // The view at `scale` view pixels per game pixel, showing the picture.
+  const enlargeView = (scale) => {
+    if (viewScale === 1) {
+      if (!held) {
+        held = document.createElement('canvas');
+        heldContext = held.getContext('2d', {alpha: false});
+      }
+      held.width = pictureWidth;
+      held.height = pictureHeight;
+      heldContext.drawImage(view, 0, 0);
+    }
+    viewScale = scale;
+    sizeView();
+    copyToView(0, 0, pictureWidth, pictureHeight);
+  };
+  const sizeView = () => {
+    view.width = pictureWidth * viewScale;
+    view.height = pictureHeight * viewScale;
+    context.imageSmoothingEnabled = false;
+  };
+  // The changed part of the picture kept off the page onto the enlarged
+  // view, or onto the view at its own size when the view no longer is.
   const copyToView = (left, top, width, height) => {
     if (!width || !height) return;
-    context.drawImage(source, left, top, width, height,
+    context.drawImage(held, left, top, width, height,
                       left * viewScale, top * viewScale, width * viewScale, height * viewScale);
   };
+  const pictureCanvas = () => (viewScale === 1 ? view : held);
 
   // The on-screen controls (shell.html): each button holds its key while a
   // finger is on it, however many fingers; a cancelled touch or a hidden
@@ -262,11 +277,11 @@ Module.corvanelPage = (() => {
     putTotal: 0,
 
     // The picture's size: the desktop the program lays its window out on.
-    get width() { return source.width; },
-    get height() { return source.height; },
+    get width() { return pictureWidth; },
+    get height() { return pictureHeight; },
 
     // For tests: the program's picture, at its own size.
-    get picture() { return source; },
+    get picture() { return pictureCanvas(); },
 
     // The event kinds' numbers, for tests that look at the events.
     get eventKinds() { return kinds; },
@@ -282,10 +297,8 @@ Module.corvanelPage = (() => {
       kinds = eventKinds;
       view = document.getElementById('corvanel');
       if (!view) return false;
-      source = document.createElement('canvas');
-      source.width = view.width;
-      source.height = view.height;
-      sourceContext = source.getContext('2d', {alpha: false});
+      pictureWidth = view.width;
+      pictureHeight = view.height;
       context = view.getContext('2d', {alpha: false});
       context.imageSmoothingEnabled = false;
       view.addEventListener('keydown', (event) => {
@@ -350,9 +363,14 @@ Module.corvanelPage = (() => {
 
     show(title, width, height) {
       document.title = title || 'Corvanel';
-      if (source.width !== width || source.height !== height) {
-        source.width = width;
-        source.height = height;
+      if (pictureWidth !== width || pictureHeight !== height) {
+        pictureWidth = width;
+        pictureHeight = height;
+        if (held) {
+          held.width = width;
+          held.height = height;
+        }
+        sizeView();
         fit();
       }
     },
@@ -368,8 +386,12 @@ Module.corvanelPage = (() => {
         pictureAddress = address;
       }
       const putting = performance.now();
-      sourceContext.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
-      copyToView(left, top, right - left, bottom - top);
+      if (viewScale === 1) {
+        context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+      } else {
+        heldContext.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+        copyToView(left, top, right - left, bottom - top);
+      }
       page.putTotal += performance.now() - putting;
       if (page.presents.length < 100) page.presents.push(performance.now());
       keepOffline();
