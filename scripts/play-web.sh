@@ -16,12 +16,12 @@ log=build/play-web.log
 : >"$log"
 quietly() {
   if ! "$@" >>"$log" 2>&1; then
-    tail -n 30 "$log" >&2
-    echo "The build failed; all it said is in $log." >&2
+    cat "$log" >&2
+    echo "play-web.sh: the build failed; its output is above and in $PWD/$log" >&2
     exit 1
   fi
 }
-echo "Building the page (a few minutes the first time)..."
+echo "play-web.sh: building the page, a few minutes the first time" >&2
 # The web build takes its art generator and font table from a native build.
 quietly cmake --preset debug
 quietly cmake --build --preset debug -j "$jobs" --target corvanel_artgen corvanel_glyph_table
@@ -39,7 +39,8 @@ port, site = int(sys.argv[1]), sys.argv[2]
 try:
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Quiet, directory=site))
 except OSError as error:
-    sys.exit("Port %d cannot be used (%s): name another, bash scripts/play-web.sh PORT" % (port, error.strerror))
+    sys.exit("play-web.sh: port %d cannot be used (%s); name another: bash scripts/play-web.sh PORT" % (
+        port, error.strerror))
 print("Corvanel: http://127.0.0.1:%d/corvanel.html  (Ctrl+C stops the server)" % server.server_port, flush=True)
 try:
     server.serve_forever()
