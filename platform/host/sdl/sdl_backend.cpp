@@ -4,6 +4,7 @@
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_windows.h"
 #include "host/sdl/video_driver.h"
+#include "host/sdl/x_display_loss.h"
 
 #include <SDL.h>
 
@@ -134,6 +135,8 @@ private:
             videoError_ = SDL_GetError();
             return false;
         }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::string(driver) == "x11") EndRunWhenXDisplayGoes();
         videoReady_ = true;
         return true;
     }
