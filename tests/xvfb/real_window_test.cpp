@@ -475,6 +475,47 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayLoss{"ClientKilledInFullScreenOpenbox", WindowManager::Openbox, At::FullScreen, Cut::ClientKilled}),
     LossName);
 
+// On a server of two screens the game opens on the one DISPLAY names: its
+// desktop decides the window's scale (twice the window on screen 1, where
+// screen 0 holds it once only), the window is on it, unscaled the server
+// reads the picture onto it from the shared screen, and full screen covers it.
+struct SecondScreen {
+    const char* name;
+    WindowManager manager;
+    bool scaled;      // CORVANEL_SCALE=1: unscaled, through the shared screen
+    bool fullScreen;  // F11 first
+};
+
+std::string SecondScreenName(const ::testing::TestParamInfo<SecondScreen>& info) { return info.param.name; }
+void PrintTo(const SecondScreen& screen, std::ostream* out) { *out << screen.name; }
+
+class RealWindowSecondScreen : public GameInX<SecondScreen> {
+protected:
+    WindowManager Manager() const override { return GetParam().manager; }
+    std::vector<xvfb::ScreenSize> Screens() const override { return {{800, 600}, {kScreenWidth, kScreenHeight}}; }
+    int Screen() const override { return 1; }
+    bool Scaled() const override { return GetParam().scaled; }
+};
+
+TEST_P(RealWindowSecondScreen, OpensOnTheScreenDisplayNames) {
+    CaptureReferences();
+    const RgbImage title = Load("ref-title-0.png");
+    const RgbImage window = GetParam().scaled ? title : Enlarged(title, 2);
+    ASSERT_EQ(WaitForPicture(window, "screen1-title.png"), 0) << "the window, on screen 1";
+    if (!GetParam().fullScreen) return;
+    x_.Tap(XK_F11);
+    EXPECT_EQ(WaitForPicture(FullScreen(title, kScreenWidth, kScreenHeight), "screen1-full.png"), 0)
+        << "full screen: screen 1, whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealWindowSecondScreen,
+                         ::testing::Values(SecondScreen{"Window", WindowManager::Absent, false, false},
+                                           SecondScreen{"WindowOpenbox", WindowManager::Openbox, false, false},
+                                           SecondScreen{"UnscaledWindow", WindowManager::Absent, true, false},
+                                           SecondScreen{"FullScreen", WindowManager::Absent, true, true},
+                                           SecondScreen{"FullScreenOpenbox", WindowManager::Openbox, true, true}),
+                         SecondScreenName);
+
 #define ON_EACH_DESKTOP(fixture)                                                                              \
     INSTANTIATE_TEST_SUITE_P(, fixture, ::testing::Values(WindowManager::Absent, WindowManager::Openbox), ManagerName)
 ON_EACH_DESKTOP(RealWindow);
