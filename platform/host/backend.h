@@ -84,4 +84,10 @@ public:
 // headless host with no input.
 Backend& Host();
 
+// For a backend whose display went away under the program (the server ended,
+// or it cut the program's connection): ends the run at once with status 1,
+// `line` on stderr and the recording finished whole, without exit handlers
+// or destructors, which would talk to the display again. Never returns.
+[[noreturn]] void EndForLostDisplay(const std::string& line);
+
 }  // namespace plat::host

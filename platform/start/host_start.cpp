@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace plat {
 namespace {
 
@@ -66,5 +68,16 @@ bool StartHost(HostStart start) {
 }
 
 bool RecordingFailed() { return user::HostInput::Get().RecordingFailed(); }
+
+namespace host {
+
+void EndForLostDisplay(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    user::HostInput::Get().FinishRecording();
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+}  // namespace host
 
 }  // namespace plat

@@ -121,6 +121,8 @@ void HostInput::Pump() {
     }
 }
 
+void HostInput::FinishRecording() { recorder_ = session::SessionRecorder(); }
+
 bool HostInput::Wait(uint64_t deadlineMs) { return Arrive(host::Host(), deadlineMs); }
 
 bool HostInput::Outstanding() const { return !requests_.empty() || TimerList::Get().TickPending(); }

@@ -61,6 +61,8 @@ public:
     // True when the recording could not be opened, or once a write of it
     // failed (the recording then stopped).
     bool RecordingFailed() const { return recorder_.Failed(); }
+    // Closes the recording as it stands, whole; nothing more is recorded.
+    void FinishRecording();
 
 private:
     // A close (none of the others), a capture, a screenshot or a tick, after

@@ -41,4 +41,18 @@ TEST(VideoDriver, AnInvisibleDriverIsRefusedUnlessThePlayerNamedIt) {
     EXPECT_EQ(plat::host::RefuseStartedDriver(ChooseVideoDriver("offscreen", nullptr, nullptr), "offscreen"), "");
 }
 
+// The screen DISPLAY names decides which one SDL may list (sdl_backend.cpp).
+TEST(VideoDriver, TheXScreenADisplayNameNames) {
+    const struct {
+        const char* display;
+        int screen;
+    } cases[] = {
+        {nullptr, 0},     {"", 0},    {":0", 0},   {":1.1", 1},  {"host:10.2", 2},         {"unix:3.12", 12},
+        {"[::1]:0.1", 1}, {":1.", 0}, {":1.x", 0}, {":1.1x", 0}, {"/tmp/.X11-unix/X1", 0}, {":1.99999999999", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::host::XScreenNamed(c.display), c.screen) << (c.display ? c.display : "null");
+    }
+}
+
 }  // namespace

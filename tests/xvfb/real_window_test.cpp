@@ -54,7 +54,10 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-class RealWindow : public ::testing::TestWithParam<WindowManager> {
+// The game in a window of a private X server, the server's screens and
+// window manager as the test's parameter `Param` gives them.
+template <typename Param>
+class GameInX : public ::testing::TestWithParam<Param> {
 protected:
     static constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
@@ -62,11 +65,15 @@ protected:
         ASSERT_TRUE(std::filesystem::exists("/usr/bin/Xvfb")) << "Xvfb is missing: install xvfb";
         std::filesystem::create_directories(kShots);
         std::string error;
-        ASSERT_TRUE(x_.Start(kScreenWidth, kScreenHeight, &error, GetParam())) << error;
-        std::map<std::string, std::string> environment{
-            {"DISPLAY", x_.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_RECORD", Recording()},
-            // Neither the developer's settings nor the switches made here reach the home folder.
-            {"XDG_CONFIG_HOME", kShots + "/" + TestName() + "-config"}};
+        ASSERT_TRUE(x_.Start(Screens(), Screen(), &error, Manager())) << error;
+        // Neither the developer's settings nor the switches made here reach
+        // the home folder, nor those of an earlier run this one.
+        const std::string config = kShots + "/" + TestName() + "-config";
+        std::filesystem::remove_all(config);
+        std::map<std::string, std::string> environment{{"DISPLAY", x_.DisplayName()},
+                                                       {"CORVANEL_VIDEO", "sdl"},
+                                                       {"CORVANEL_RECORD", Recording()},
+                                                       {"XDG_CONFIG_HOME", config}};
         if (Scaled()) environment["CORVANEL_SCALE"] = "1";
         for (const auto& [name, value] : Environment()) environment[name] = value;
         // The shell keeps what the game says on stderr for the test to read.
@@ -77,7 +84,11 @@ protected:
         x_.MovePointer(320, 240);
     }
 
-    // True: the game runs with CORVANEL_SCALE=1, as every test but one does.
+    virtual WindowManager Manager() const = 0;
+    // The server's screens, and the one the game is started on.
+    virtual std::vector<xvfb::ScreenSize> Screens() const { return {{kScreenWidth, kScreenHeight}}; }
+    virtual int Screen() const { return 0; }
+    // True: the game runs with CORVANEL_SCALE=1, as most tests do.
     virtual bool Scaled() const { return true; }
     // More for the game's environment.
     virtual std::map<std::string, std::string> Environment() const { return {}; }
@@ -118,6 +129,11 @@ protected:
 
     xvfb::XSession x_;
     ChildProcess game_;
+};
+
+class RealWindow : public GameInX<WindowManager> {
+protected:
+    WindowManager Manager() const override { return GetParam(); }
 };
 
 TEST_P(RealWindow, TourOfTheScreensMatchesTheHeadlessPictures) {
@@ -369,6 +385,136 @@ TEST_P(RealWindowReplay, ShowsWhatTheHeadlessRunShows) {
             << point;
     }
 }
+
+// The display going away under the game (its server ending, or its
+// connection cut as xkill cuts it) ends the game at once, in any state, with
+// one line and status 1; the recording keeps the lines up to the loss, whole,
+// and no close the game never got.
+struct DisplayLoss {
+    const char* name;
+    WindowManager manager;
+    enum class At { Play, FullScreen, Replay } at;
+    enum class Cut { ServerEnds, ClientKilled } cut;
+};
+
+std::string LossName(const ::testing::TestParamInfo<DisplayLoss>& info) { return info.param.name; }
+void PrintTo(const DisplayLoss& loss, std::ostream* out) { *out << loss.name; }
+
+class RealWindowDisplayLoss : public GameInX<DisplayLoss> {
+protected:
+    WindowManager Manager() const override { return GetParam().manager; }
+    std::map<std::string, std::string> Environment() const override {
+        if (GetParam().at != DisplayLoss::At::Replay) return {};
+        // Play that lasts well past the loss, its timer ticked by the script.
+        const std::string path = kShots + "/" + TestName() + "-script.txt";
+        std::ofstream script(path);
+        script << "100 tap Return\n";
+        for (int ms = 400; ms < 120000; ms += 32) script << ms << (ms % 640 == 0 ? " tap Right\n" : " tick\n");
+        return {{"CORVANEL_INPUT", path}};
+    }
+};
+
+TEST_P(RealWindowDisplayLoss, EndsTheGameAtOnceWithOneLine) {
+    CaptureReferences();
+    const DisplayLoss& loss = GetParam();
+    const RgbImage play = Load("ref-play.png");
+    if (loss.at == DisplayLoss::At::Replay) {
+        const auto ticking = [&] { return ReadFile(Recording()).find(" tick\n") != std::string::npos; };
+        ASSERT_TRUE(game_.WaitUntil(ticking, 30000, 50)) << "the replay went on to play";
+    } else {
+        ASSERT_EQ(WaitForPicture(Load("ref-title-0.png"), "loss-title.png"), 0);
+        x_.Tap(XK_Return);
+        ASSERT_EQ(WaitForPicture(play, "loss-play.png"), 0);
+        Hold(XK_Right, 200);
+    }
+    if (loss.at == DisplayLoss::At::FullScreen) {
+        x_.Tap(XK_F11);
+        const RgbImage fullPlay = FullScreen(play, kScreenWidth, kScreenHeight);
+        RgbImage seen;
+        const auto full = [&] {
+            return x_.Capture(0, 0, kScreenWidth, kScreenHeight, &seen) &&
+                   seen.At(1590, 1010) == fullPlay.At(1590, 1010);
+        };
+        ASSERT_TRUE(game_.WaitUntil(full, 10000, 50)) << "the picture's bottom right: in full screen";
+    }
+    Pause(300);  // ticks to record
+    const size_t saidBefore = ReadFile(Stderr()).size();
+    if (loss.cut == DisplayLoss::Cut::ServerEnds) {
+        x_.EndServer();
+    } else {
+        const xvfb::Window window = x_.FindWindow("Corvanel");
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(x_.KillClient(window));
+    }
+    // However loaded the machine, far sooner than this.
+    EXPECT_EQ(game_.Wait(30000), 1) << "-1: still running";
+    const std::string said = ReadFile(Stderr()).substr(saidBefore);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("display lost: ", 0), 0u) << said;
+    EXPECT_NE(said.find("\"" + x_.DisplayName() + "\""), std::string::npos) << said;
+    const std::string recording = ReadFile(Recording());
+    ASSERT_FALSE(recording.empty());
+    EXPECT_EQ(recording.back(), '\n') << "whole lines";
+    EXPECT_NE(recording.find(" tick\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" down Return\n"), std::string::npos);
+    EXPECT_EQ(recording.find(" close"), std::string::npos) << "no close the game never got";
+    EXPECT_EQ(RunHeadless(Recording()), 0) << "the recording replays";
+}
+
+using At = DisplayLoss::At;
+using Cut = DisplayLoss::Cut;
+INSTANTIATE_TEST_SUITE_P(
+    , RealWindowDisplayLoss,
+    ::testing::Values(
+        DisplayLoss{"ServerEndsInPlay", WindowManager::Absent, At::Play, Cut::ServerEnds},
+        DisplayLoss{"ServerEndsInPlayOpenbox", WindowManager::Openbox, At::Play, Cut::ServerEnds},
+        DisplayLoss{"ServerEndsInFullScreen", WindowManager::Absent, At::FullScreen, Cut::ServerEnds},
+        DisplayLoss{"ServerEndsInFullScreenOpenbox", WindowManager::Openbox, At::FullScreen, Cut::ServerEnds},
+        DisplayLoss{"ServerEndsInAReplay", WindowManager::Absent, At::Replay, Cut::ServerEnds},
+        DisplayLoss{"ClientKilledInPlay", WindowManager::Absent, At::Play, Cut::ClientKilled},
+        DisplayLoss{"ClientKilledInFullScreenOpenbox", WindowManager::Openbox, At::FullScreen, Cut::ClientKilled}),
+    LossName);
+
+// On a server of two screens the game opens on the one DISPLAY names: its
+// desktop decides the window's scale (twice the window on screen 1, where
+// screen 0 holds it once only), the window is on it, unscaled the server
+// reads the picture onto it from the shared screen, and full screen covers it.
+struct SecondScreen {
+    const char* name;
+    WindowManager manager;
+    bool scaled;      // CORVANEL_SCALE=1: unscaled, through the shared screen
+    bool fullScreen;  // F11 first
+};
+
+std::string SecondScreenName(const ::testing::TestParamInfo<SecondScreen>& info) { return info.param.name; }
+void PrintTo(const SecondScreen& screen, std::ostream* out) { *out << screen.name; }
+
+class RealWindowSecondScreen : public GameInX<SecondScreen> {
+protected:
+    WindowManager Manager() const override { return GetParam().manager; }
+    std::vector<xvfb::ScreenSize> Screens() const override { return {{800, 600}, {kScreenWidth, kScreenHeight}}; }
+    int Screen() const override { return 1; }
+    bool Scaled() const override { return GetParam().scaled; }
+};
+
+TEST_P(RealWindowSecondScreen, OpensOnTheScreenDisplayNames) {
+    CaptureReferences();
+    const RgbImage title = Load("ref-title-0.png");
+    const RgbImage window = GetParam().scaled ? title : Enlarged(title, 2);
+    ASSERT_EQ(WaitForPicture(window, "screen1-title.png"), 0) << "the window, on screen 1";
+    if (!GetParam().fullScreen) return;
+    x_.Tap(XK_F11);
+    EXPECT_EQ(WaitForPicture(FullScreen(title, kScreenWidth, kScreenHeight), "screen1-full.png"), 0)
+        << "full screen: screen 1, whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealWindowSecondScreen,
+                         ::testing::Values(SecondScreen{"Window", WindowManager::Absent, false, false},
+                                           SecondScreen{"WindowOpenbox", WindowManager::Openbox, false, false},
+                                           SecondScreen{"UnscaledWindow", WindowManager::Absent, true, false},
+                                           SecondScreen{"FullScreen", WindowManager::Absent, true, true},
+                                           SecondScreen{"FullScreenOpenbox", WindowManager::Openbox, true, true}),
+                         SecondScreenName);
 
 #define ON_EACH_DESKTOP(fixture)                                                                              \
     INSTANTIATE_TEST_SUITE_P(, fixture, ::testing::Values(WindowManager::Absent, WindowManager::Openbox), ManagerName)

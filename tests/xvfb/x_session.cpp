@@ -6,10 +6,15 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -41,27 +46,71 @@ XSession::~XSession() {
     manager_.Stop();
     if (!managerHome_.empty()) std::filesystem::remove_all(managerHome_);
     if (display_) XCloseDisplay(display_);
-    // Stopped, Xvfb removes its lock files; a killed one leaves them and
-    // uses up a display number on the machine for good.
+    // Stopped, Xvfb removes its lock files and sockets.
     server_.Stop();
 }
 
 bool XSession::Start(int width, int height, std::string* error, WindowManager manager) {
-    for (int number = 90; number < 140; ++number) {
-        if (Exists("/tmp/.X11-unix/X" + std::to_string(number)) || Exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            continue;
-        name_ = ":" + std::to_string(number);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        if (!server_.Start({"/usr/bin/Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp", "-ac"}, "", {}, error))
-            return false;
-        if (server_.WaitUntil([&] { return (display_ = XOpenDisplay(name_.c_str())) != nullptr; }, 5000, 25)) {
-            XSetErrorHandler(IgnoreError);
-            return manager == WindowManager::Absent || StartOpenbox(error);
-        }
-        server_.Kill();
+    return Start({ScreenSize{width, height}}, 0, error, manager);
+}
+
+bool XSession::Start(const std::vector<ScreenSize>& screens, int screen, std::string* error, WindowManager manager) {
+    std::string number;
+    if (!StartServer(screens, &number, error)) return false;
+    screen_ = screen;
+    name_ = ":" + number + (screen ? "." + std::to_string(screen) : "");
+    // The server names its display once it takes connections.
+    display_ = XOpenDisplay(name_.c_str());
+    if (!display_) {
+        *error = "cannot connect to the Xvfb at " + name_;
+        return false;
     }
-    *error = "could not start Xvfb";
-    return false;
+    XSetErrorHandler(IgnoreError);
+    root_ = RootWindow(display_, screen_);
+    return manager == WindowManager::Absent || StartOpenbox(error);
+}
+
+// Xvfb finds a free display number itself and writes it to a pipe
+// (-displayfd): no other run, test or server on the machine takes the same.
+bool XSession::StartServer(const std::vector<ScreenSize>& screens, std::string* number, std::string* error) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    // Only the server gets the end it writes to.
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1])};
+    for (size_t i = 0; i < screens.size(); ++i) {
+        argv.insert(argv.end(), {"-screen", std::to_string(i),
+                                 std::to_string(screens[i].width) + "x" + std::to_string(screens[i].height) + "x24"});
+    }
+    argv.insert(argv.end(), {"-nolisten", "tcp", "-ac"});
+    const bool started = server_.Start(argv, "", {}, error);
+    close(ends[1]);
+    // A loaded machine starts it slowly; one that cannot start it closes the pipe.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string said;
+    while (started && said.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{ends[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+        char text[16];
+        const ssize_t got = read(ends[0], text, sizeof text);
+        if (got <= 0) break;
+        said.append(text, static_cast<size_t>(got));
+    }
+    close(ends[0]);
+    if (!started) return false;
+    *number = said.substr(0, said.find('\n'));
+    if (said.find('\n') == std::string::npos || number->empty() ||
+        number->find_first_not_of("0123456789") != std::string::npos) {
+        server_.Kill();
+        *error = "Xvfb did not say which display it took";
+        return false;
+    }
+    return true;
 }
 
 bool XSession::StartOpenbox(std::string* error) {
@@ -90,8 +139,8 @@ bool XSession::StartOpenbox(std::string* error) {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
-                                              &type, &format, &count, &after, &data) == Success &&
+        const bool found = XGetWindowProperty(display_, root_, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                              &after, &data) == Success &&
                            data && count == 1;
         if (data) XFree(data);
         return found;
@@ -102,8 +151,9 @@ bool XSession::StartOpenbox(std::string* error) {
 }
 
 bool XSession::Capture(int x, int y, int width, int height, test_support::RgbImage* image) {
-    XImage* shot = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!display_) return false;
+    XImage* shot = XGetImage(display_, root_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                             AllPlanes, ZPixmap);
     if (!shot) return false;
     const int rs = ShiftOf(shot->red_mask), gs = ShiftOf(shot->green_mask), bs = ShiftOf(shot->blue_mask);
     image->width = width;
@@ -127,11 +177,13 @@ bool XSession::Capture(int x, int y, int width, int height, test_support::RgbIma
 }
 
 void XSession::MovePointer(int x, int y) {
-    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    if (!display_) return;
+    XTestFakeMotionEvent(display_, screen_, x, y, CurrentTime);
     XFlush(display_);
 }
 
 void XSession::Key(KeySym key, bool down) {
+    if (!display_) return;
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), down ? True : False, CurrentTime);
     XFlush(display_);
 }
@@ -146,6 +198,7 @@ void XSession::Tap(KeySym key) {
 }
 
 Window XSession::FindWindow(const std::string& title) {
+    if (!display_) return 0;
     std::function<Window(Window)> search = [&](Window at) -> Window {
         char* name = nullptr;
         if (XFetchName(display_, at, &name) && name) {
@@ -161,22 +214,22 @@ Window XSession::FindWindow(const std::string& title) {
         if (children) XFree(children);
         return found;
     };
-    return search(DefaultRootWindow(display_));
+    return search(root_);
 }
 
 bool XSession::WindowGeometry(Window window, Geometry* geometry) {
+    if (!display_) return false;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, window, &attributes)) return false;
     Window child = 0;
-    if (!XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &geometry->x, &geometry->y,
-                               &child))
-        return false;
+    if (!XTranslateCoordinates(display_, window, root_, 0, 0, &geometry->x, &geometry->y, &child)) return false;
     geometry->width = attributes.width;
     geometry->height = attributes.height;
     return true;
 }
 
 bool XSession::RequestClose(Window window) {
+    if (!display_) return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -193,6 +246,21 @@ void XSession::AltTap(KeySym key) {
     Press(XK_Alt_L);
     Tap(key);
     Release(XK_Alt_L);
+}
+
+bool XSession::KillClient(Window window) {
+    if (!display_) return false;
+    XKillClient(display_, window);
+    XSync(display_, False);
+    return true;
+}
+
+void XSession::EndServer() {
+    manager_.Stop();
+    // The session's own connection first: Xlib would end the test on its loss.
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    server_.Stop();
 }
 
 }  // namespace xvfb

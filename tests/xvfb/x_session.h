@@ -1,7 +1,9 @@
 // A private X server (Xvfb) for end-to-end tests of the real-window build:
-// starts it, with a real window manager (openbox) or none, types into it with
-// the X test extension, reads back its pixels and windows' places, and closes
-// windows the way a window manager does.
+// starts it on a display number the server itself finds free (so test runs
+// side by side never meet), with one screen or several, with a real window
+// manager (openbox) or none, types into it with the X test extension, reads
+// back its pixels and windows' places, closes windows the way a window
+// manager does, and takes the display away from its clients.
 #pragma once
 
 #include "support/child_process.h"
@@ -25,6 +27,10 @@ struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+struct ScreenSize {
+    int width = 0, height = 0;
+};
+
 class XSession {
 public:
     XSession() = default;
@@ -34,6 +40,12 @@ public:
 
     // With a window manager, returns once it manages the screen.
     bool Start(int width, int height, std::string* error, WindowManager manager = WindowManager::Absent);
+    // Screens 0, 1... of these sizes. The session is about screen `screen`:
+    // its window manager manages it, and what follows looks at it and types
+    // into it.
+    bool Start(const std::vector<ScreenSize>& screens, int screen, std::string* error,
+               WindowManager manager = WindowManager::Absent);
+    // The session's screen as DISPLAY names it: ":N", or ":N.S" for a screen S other than 0.
     const std::string& DisplayName() const { return name_; }
 
     bool Capture(int x, int y, int width, int height, test_support::RgbImage* image);
@@ -49,15 +61,22 @@ public:
     bool RequestClose(Window window);
     // Presses `key` with Alt held.
     void AltTap(KeySym key);
+    // Cuts the connection of the client that made `window`, as xkill does.
+    bool KillClient(Window window);
+    // Ends the server under its clients (SIGTERM); the session then looks at nothing.
+    void EndServer();
 
 private:
     void Key(KeySym key, bool down);
+    bool StartServer(const std::vector<ScreenSize>& screens, std::string* number, std::string* error);
     bool StartOpenbox(std::string* error);
     test_support::ChildProcess server_;
     test_support::ChildProcess manager_;
     std::string managerHome_;  // openbox's home, config and cache: none of the developer's
     std::string name_;
     _XDisplay* display_ = nullptr;
+    int screen_ = 0;
+    unsigned long root_ = 0;  // the session's screen's
 };
 
 }  // namespace xvfb

@@ -4,6 +4,7 @@
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_windows.h"
 #include "host/sdl/video_driver.h"
+#include "host/sdl/x_display_loss.h"
 
 #include <SDL.h>
 
@@ -130,10 +131,17 @@ private:
         videoTried_ = true;
         // Closing the last window is the game's decision, not SDL's.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // On an X server of several screens SDL 2.26's XRandR lists every
+        // screen as a display at (0, 0) and so makes every window on the
+        // first. Without it SDL knows the screen DISPLAY names alone, as
+        // display 0: its desktop mode, and the windows made on it.
+        if (XScreenNamed(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             videoError_ = SDL_GetError();
             return false;
         }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::string(driver) == "x11") EndRunWhenXDisplayGoes();
         videoReady_ = true;
         return true;
     }

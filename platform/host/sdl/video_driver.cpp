@@ -37,6 +37,20 @@ VideoDriverChoice ChooseVideoDriver(const char* sdlVideoDriver, const char* disp
     return choice;
 }
 
+int XScreenNamed(const char* display) {
+    if (!Set(display)) return 0;
+    // After the last colon: the display number, then a dot and the screen.
+    const char* colon = std::strrchr(display, ':');
+    const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+    if (!dot || dot[1] < '0' || dot[1] > '9') return 0;
+    int screen = 0;
+    for (const char* digit = dot + 1; *digit; ++digit) {
+        if (*digit < '0' || *digit > '9' || screen > 9999) return 0;
+        screen = screen * 10 + (*digit - '0');
+    }
+    return screen;
+}
+
 std::string RefuseStartedDriver(const VideoDriverChoice& choice, const char* driver) {
     if (choice.hint.empty()) return {};  // the player's own choice stands
     const std::string name = driver ? driver : "";

@@ -25,4 +25,8 @@ VideoDriverChoice ChooseVideoDriver(const char* sdlVideoDriver, const char* disp
 // Once SDL started on `driver`: empty when it shows a window, else why not.
 std::string RefuseStartedDriver(const VideoDriverChoice& choice, const char* driver);
 
+// The screen an X display name such as "host:1.2" names (2); 0 where it
+// names none, or for null.
+int XScreenNamed(const char* display);
+
 }  // namespace plat::host
