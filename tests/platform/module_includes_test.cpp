@@ -1,4 +1,4 @@
-// The platform layer's include arrows run one way (platform/README.md, "Which
+// The platform layer's include arrows run one way (docs/platform.md, "Which
 // module may include which"): every quoted include of every file is checked
 // against what its module may see.
 #include <gtest/gtest.h>
