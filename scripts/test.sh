@@ -128,6 +128,13 @@ mutation_check() {
 stage "Debug build" debug_build
 start_in_background "Sanitizers: the build" sanitizer_build
 stage "Debug suite" debug_suite
+# The suites that judge pictures again, without the shortcuts kept for speed
+# (the write history, opaque runs, X shared memory, AVX2 loops): a wrong
+# picture in one run and not the other is a shortcut's.
+plain_pictures() {
+  CORVANEL_PLAIN=1 ctest --preset debug -j "$jobs" -L pictures
+}
+stage "Pictures without the shortcuts (CORVANEL_PLAIN=1)" plain_pictures
 stage "The Windows executable and its zip, checked under Wine" "$here/windows-check.sh"
 stage "Packages: the .deb and the Windows installer, installed, run and removed" "$here/package-check.sh"
 # The page's play frame is measured beside the packaged game's, built just

@@ -1,5 +1,6 @@
 #include "core/diagnostics.h"
 
+#include "core/environment.h"
 #include "core/failable_calls.h"
 #include "core/quoted_text.h"
 #include "core/unsupported.h"
@@ -144,10 +145,10 @@ void ResetAll() {
 }
 
 bool ConfigureFromEnvironment(std::string* error) {
-    if (const char* list = std::getenv("CORVANEL_FAIL")) {
+    if (const char* list = env::Get(env::Variable::Fail)) {
         if (!ParseFailureList(list, error)) return false;
     }
-    if (const char* variable = std::getenv("CORVANEL_TRACE")) {
+    if (const char* variable = env::Get(env::Variable::Trace)) {
         const std::string path = variable;
         if (path.empty()) {
             *error = "CORVANEL_TRACE: expected a file to write, got nothing";

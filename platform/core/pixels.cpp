@@ -1,6 +1,7 @@
 #include "core/pixels.h"
 
 #include "core/shared_memory.h"
+#include "core/shortcuts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -176,13 +177,17 @@ void WritePixel(const PixelView& view, int x, int y, uint32_t pixel) {
 namespace {
 
 // The loops that move most pixels are built twice, for AVX2 and for any
-// x86-64, and the loader picks the one the processor runs: twice the pixels
-// per instruction where it can.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define CORVANEL_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
-#define CORVANEL_MULTIVERSION 1
+// x86-64, and the first call picks the one the processor runs (twice the
+// pixels per instruction where it can), unless the shortcuts are off.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CORVANEL_AVX2 __attribute__((target("avx2")))
+bool UseAvx2() {
+    static const bool use = TakeShortcuts() && __builtin_cpu_supports("avx2");
+    return use;
+}
 #else
-#define CORVANEL_PIXEL_LOOP
+#define CORVANEL_AVX2
+bool UseAvx2() { return false; }
 #endif
 
 // The C library's wide-character fill stores a 32-bit value as fast as
@@ -295,26 +300,40 @@ template <typename Pixel>
     }
 }
 
-CORVANEL_PIXEL_LOOP
-void KeyedRows8(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
-                int height, uint8_t keyLow, uint8_t keyHigh) {
+void KeyedRows8Any(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
+                   int height, uint8_t keyLow, uint8_t keyHigh) {
     KeyedRowsBlended<uint8_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
 }
 
-#ifdef CORVANEL_MULTIVERSION
+CORVANEL_AVX2 void KeyedRows8Avx2(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch,
+                                  int width, int height, uint8_t keyLow, uint8_t keyHigh) {
+    KeyedRowsBlended<uint8_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
+}
+
+void KeyedRows8(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
+                int height, uint8_t keyLow, uint8_t keyHigh) {
+    (UseAvx2() ? KeyedRows8Avx2 : KeyedRows8Any)(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow,
+                                                 keyHigh);
+}
+
+// Without masked stores, a blend of the two rows is what vectorises.
+void KeyedRows32Any(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
+                    int height, uint32_t keyLow, uint32_t keyHigh) {
+    KeyedRowsBlended<uint32_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
+}
+
 // AVX2 has masked stores of 32-bit lanes: the destination is then never read
 // and a sprite's transparent pixels are never written, about a quarter off
-// the sprites' cost. Without them, a blend of the two rows is what vectorises.
-__attribute__((target("avx2"))) void KeyedRows32(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits,
-                                                 ptrdiff_t srcPitch, int width, int height, uint32_t keyLow,
-                                                 uint32_t keyHigh) {
+// the sprites' cost.
+CORVANEL_AVX2 void KeyedRows32Avx2(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits,
+                                   ptrdiff_t srcPitch, int width, int height, uint32_t keyLow, uint32_t keyHigh) {
     KeyedRowsMasked<uint32_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
 }
-__attribute__((target("default")))
-#endif
+
 void KeyedRows32(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
                  int height, uint32_t keyLow, uint32_t keyHigh) {
-    KeyedRowsBlended<uint32_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
+    (UseAvx2() ? KeyedRows32Avx2 : KeyedRows32Any)(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow,
+                                                   keyHigh);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ddraw/blit.h"
 
+#include "core/shortcuts.h"
+
 #include <algorithm>
 
 namespace plat::ddraw {
@@ -71,7 +73,7 @@ void CopyPieces(const PixelView& dst, const std::vector<RECT>& pieces, const Pix
 
 RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift) {
     if (pieces.empty()) return RECT{0, 0, 0, 0};
-    if (!src.history || !dst.history) {
+    if (!src.history || !dst.history || !TakeShortcuts()) {
         CopyPieces(dst, pieces, src, shift, std::nullopt);
         return Bounding(pieces);
     }

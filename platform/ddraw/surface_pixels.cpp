@@ -1,5 +1,7 @@
 #include "ddraw/surface_pixels.h"
 
+#include "core/shortcuts.h"
+
 namespace plat::ddraw {
 
 PixelView SurfacePixels::Write(const ColorTable* colors) {
@@ -24,7 +26,7 @@ void SurfacePixels::Drop() {
 }
 
 const OpaqueRuns* SurfacePixels::Runs(const ColorTable* colors, KeyRange key) {
-    if (lent_ || !storage_.Valid()) return nullptr;
+    if (lent_ || !storage_.Valid() || !TakeShortcuts()) return nullptr;
     if (!runs_ || !runs_->Matches(key)) runs_.emplace(storage_.View(colors), key);
     return runs_->Worthwhile() ? &*runs_ : nullptr;
 }

@@ -1,6 +1,7 @@
 // The program's C entry point on Linux: reads the player's command line and
 // settings, sets up the host, then runs WinMain as Windows would, and hands
 // its result back as the exit status.
+#include "core/environment.h"
 #include "shell/launch.h"
 #include "start/host_start.h"
 
@@ -21,7 +22,7 @@ namespace {
 // WinMain is back, so black-box tests can prove a run gave everything back.
 // Window classes are left out: only the process's end unregisters them.
 void ReportLiveObjects() {
-    const char* wanted = std::getenv("CORVANEL_REPORT_LIVE");
+    const char* wanted = plat::env::Get(plat::env::Variable::ReportLive);
     if (!wanted || std::string(wanted) != "1") return;
     const plat::testing::LiveObjects live = plat::testing::CountLiveObjects();
     std::fprintf(stderr, "live after WinMain: windows=%d device-contexts=%d gdi-objects=%d directdraw-objects=%d timers=%d\n",

@@ -1,6 +1,7 @@
 // The choice of backend by name, from the build's table.
 #include "host/backend_choice.h"
 
+#include "core/environment.h"
 #include "core/quoted_text.h"
 
 #include <cstdlib>
@@ -10,7 +11,7 @@ namespace plat::host {
 const BackendEntry* ChooseBackend(const std::string& wanted, std::string* error) {
     std::string name = wanted;
     if (name.empty()) {
-        const char* variable = std::getenv("CORVANEL_VIDEO");
+        const char* variable = env::Get(env::Variable::Video);
         name = variable && *variable ? variable : Backends()[0].name;
     }
     for (const BackendEntry& entry : Backends()) {

@@ -1,5 +1,6 @@
 #include "session/screenshot_path.h"
 
+#include "core/environment.h"
 #include "core/text_file.h"
 
 #include <cstdlib>
@@ -7,11 +8,6 @@
 
 namespace plat::session {
 namespace {
-
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 bool IsFolder(const std::string& path) {
     std::error_code ignored;
@@ -22,8 +18,8 @@ bool IsFolder(const std::string& path) {
 // a quoted absolute path or one starting "$HOME/". Read by hand: the one
 // library that does it (GLib) is far too much for one line of one file.
 std::string PicturesFromUserDirs() {
-    std::string config = Variable("XDG_CONFIG_HOME");
-    const std::string home = Variable("HOME");
+    std::string config = env::Value(env::Variable::ConfigHome);
+    const std::string home = env::Value(env::Variable::Home);
     if (config.empty()) {
         if (home.empty()) return "";
         config = home + "/.config";
@@ -50,17 +46,17 @@ std::string PicturesFromUserDirs() {
 
 std::string ScreenshotFolder(const std::string& chosen) {
     if (!chosen.empty()) return chosen;
-    const std::string pictures = Variable("XDG_PICTURES_DIR");
+    const std::string pictures = env::Value(env::Variable::PicturesDir);
     if (IsFolder(pictures)) return pictures;
     const std::string listed = PicturesFromUserDirs();
     if (IsFolder(listed)) return listed;
     // Where xdg-user-dirs would put it, as the desktop's own tools take it
     // when no user-dirs.dirs names a folder that exists.
-    const std::string home = Variable("HOME");
+    const std::string home = env::Value(env::Variable::Home);
     if (!home.empty() && IsFolder(home + "/Pictures")) return home + "/Pictures";
     // A launcher that cannot tell where it was started sets an empty value:
     // no folder then, rather than the one the game runs in.
-    if (const char* start = std::getenv("CORVANEL_START_DIR")) return start[0] == '/' ? start : "";
+    if (const char* start = env::Get(env::Variable::StartDir)) return start[0] == '/' ? start : "";
     std::error_code gone;
     const std::string working = std::filesystem::current_path(gone).string();
     return gone ? "" : working;

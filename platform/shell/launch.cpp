@@ -1,5 +1,6 @@
 #include "shell/launch.h"
 
+#include "core/environment.h"
 #include "core/player_options.h"
 #include "core/quoted_text.h"
 #include "shell/command_line.h"
@@ -20,7 +21,7 @@ namespace {
 
 // A relative path in the settings file is the home folder's; "~/" too.
 std::string FromHome(const std::string& path) {
-    const char* home = std::getenv("HOME");
+    const char* home = env::Get(env::Variable::Home);
     if (!home || !*home || path.empty() || path[0] == '/') return path;
     if (path == "~") return home;
     if (path.rfind("~/", 0) == 0) return std::string(home) + path.substr(1);
@@ -29,7 +30,7 @@ std::string FromHome(const std::string& path) {
 
 // A path as the player would type it: "~/..." under the home folder.
 std::string AsTyped(const std::string& path) {
-    const char* home = std::getenv("HOME");
+    const char* home = env::Get(env::Variable::Home);
     if (!home || !*home) return path;
     std::string prefix = home;
     if (prefix.back() != '/') prefix += '/';
@@ -109,7 +110,7 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
             break;
     }
 
-    SettingsFile file(SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+    SettingsFile file(SettingsPath(env::Get(env::Variable::ConfigHome), env::Get(env::Variable::Home)));
     std::vector<std::string> complaints;
     file.Load(&complaints);
     for (const std::string& complaint : complaints) std::fprintf(stderr, "%s\n", complaint.c_str());
@@ -117,7 +118,7 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
 
     // Every relative path is placed before anything starts: one that cannot
     // be placed is refused rather than written among the game's own files.
-    const char* startDir = std::getenv("CORVANEL_START_DIR");
+    const char* startDir = env::Get(env::Variable::StartDir);
     struct Placed {
         const char* option;
         std::optional<std::string> given;

@@ -4,6 +4,7 @@
 #include "start/host_start.h"
 
 #include "core/diagnostics.h"
+#include "core/environment.h"
 #include "core/virtual_screen.h"
 #include "host/backend_choice.h"
 #include "host/installed_backend.h"
@@ -30,14 +31,14 @@ std::unique_ptr<host::Backend> CreateChosen(HostStart& start, user::InputPlan* i
     }
     std::unique_ptr<host::Backend> backend = entry->create(error);
     if (!backend) return nullptr;
-    const char* script = std::getenv("CORVANEL_INPUT");
+    const char* script = env::Get(env::Variable::Input);
     if (!input->replay && (entry->replays == host::Replay::Always || script)) {
         input->replay.emplace();
         if (script && !session::ReadInputScript(script, &*input->replay, error)) return nullptr;
     }
     if (!start.recordPath.empty()) {
         input->recordPath = start.recordPath;
-    } else if (const char* record = std::getenv("CORVANEL_RECORD")) {
+    } else if (const char* record = env::Get(env::Variable::Record)) {
         input->recordPath = record;
     }
     return backend;

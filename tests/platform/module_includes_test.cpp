@@ -26,7 +26,7 @@ const std::map<std::string, std::vector<std::string>> kMaySee = {
     {"start", {"core/", "host/backend.h", "host/backend_choice.h", "host/installed_backend.h", "host/headless/",
                "session/", "user/", "gdi/", "ddraw/", "kernel/"}},
     {"shell", {"core/", "start/host_start.h"}},
-    {"entry", {"shell/", "start/"}},
+    {"entry", {"shell/", "start/", "core/environment.h"}},
 };
 
 bool MaySee(const std::string& module, const std::string& included) {

@@ -1,6 +1,7 @@
 // The headless host's clock.
 #include "host/headless/headless_backend.h"
 
+#include "core/environment.h"
 #include "host/headless/screen_mode.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ bool HeadlessBackend::WaitEvent(uint64_t deadlineMs, HostEvent*) {
 
 std::unique_ptr<Backend> CreateFromEnvironment(std::string* error) {
     DisplayMode mode;
-    if (const char* screen = std::getenv("CORVANEL_SCREEN")) {
+    if (const char* screen = env::Get(env::Variable::Screen)) {
         if (!ParseScreenMode(screen, &mode, error)) return nullptr;
     }
     return std::make_unique<HeadlessBackend>(mode);

@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_backend.h"
 
+#include "core/environment.h"
 #include "core/quoted_text.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_windows.h"
@@ -24,7 +25,7 @@ namespace {
 // whole number from 1 to 16 written in digits alone.
 bool FixedScaleFromEnvironment(int* scale, std::string* error) {
     *scale = 0;
-    const char* fixed = std::getenv("CORVANEL_SCALE");
+    const char* fixed = env::Get(env::Variable::Scale);
     if (!fixed) return true;
     const std::string text = fixed;
     if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
@@ -195,7 +196,7 @@ std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string* error) {
     // The display is checked here, before the program starts: SDL must not
     // fall back to a driver that shows nothing.
     const VideoDriverChoice choice =
-        ChooseVideoDriver(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+        ChooseVideoDriver(env::Get(env::Variable::SdlVideoDriver), env::Get(env::Variable::Display), env::Get(env::Variable::WaylandDisplay));
     if (!choice.error.empty()) {
         *error = choice.error;
         return nullptr;

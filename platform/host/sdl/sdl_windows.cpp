@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_windows.h"
 
+#include "core/environment.h"
 #include "core/player_options.h"
 #include "host/sdl/x_window_manager.h"
 
@@ -80,7 +81,7 @@ void SdlWindows::Show(const TopLevelWindow& top) {
         return;
     }
     SetIcon(window, top);
-    const char* present = std::getenv("CORVANEL_PRESENT");
+    const char* present = env::Get(env::Variable::Present);
     HostWindow host;
     host.window = window;
     host.windowed = place;
