@@ -136,7 +136,7 @@ private:
         // screen as a display at (0, 0) and so makes every window on the
         // first. Without it SDL knows the screen DISPLAY names alone, as
         // display 0: its desktop mode, and the windows made on it.
-        if (XScreenNamed(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+        if (XScreenNamed(env::Get(env::Variable::Display)) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             videoError_ = SDL_GetError();
             return false;
