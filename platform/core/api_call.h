@@ -4,8 +4,10 @@
 
 #include "core/diagnostics.h"
 #include "core/failable_calls.h"
+#include "core/out_of_memory.h"
 #include "core/trace_format.h"
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -23,17 +25,33 @@ inline std::string Line(const char* function, const std::string& arguments, cons
     return std::string(function) + "(" + arguments + ") = " + result;
 }
 
+// What a call answers when memory runs out in its body: its documented
+// failure, which for an HRESULT is E_OUTOFMEMORY.
+template <typename Result>
+Result OutOfMemory(const Result& failure) {
+    return failure;
+}
+inline trace::HResult OutOfMemory(const trace::HResult&) { return E_OUTOFMEMORY; }
+
 }  // namespace call_detail
 
 // Runs a failable entry point, whose name kFailableCalls lists. When a test asked for this call to fail, the
 // API's documented `failure` stands in for the body. The trace line is
 // "Function(arguments) = result"; only this helper writes a line of that
 // form, so the failure sweep, which reads the names from it, asks for
-// nothing that cannot fail.
+// nothing that cannot fail. Memory that runs out in the body gives the
+// out-of-memory failure and its line (core/out_of_memory.h).
 template <typename Result, typename Arguments, typename Body>
 Result Call(FailableName function, Result failure, const Arguments& arguments, Body&& body) {
     Result result = failure;
-    if (!ShouldFail(function.c_str())) result = std::forward<Body>(body)();
+    if (!ShouldFail(function.c_str())) {
+        try {
+            result = std::forward<Body>(body)();
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory();
+            result = call_detail::OutOfMemory(failure);
+        }
+    }
     if (TraceEnabled()) TraceLine(call_detail::Line(function.c_str(), arguments(), trace::Format(result)));
     return result;
 }

@@ -1,5 +1,7 @@
 #include "core/pixels.h"
 
+#include "core/out_of_memory.h"
+
 #include "core/shared_memory.h"
 #include "core/shortcuts.h"
 
@@ -80,7 +82,10 @@ PixelStorage::PixelStorage(PixelFormat format, int width, int height, Sharing sh
     const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
     if (sharing == Sharing::Segment) bits_ = AllocateSegment(bytes, &sharedId_);
     if (!bits_) bits_ = Allocate(bytes);
-    if (!bits_) return;
+    if (!bits_) {
+        ReportOutOfMemory();
+        return;
+    }
     format_ = format;
     width_ = width;
     height_ = height;

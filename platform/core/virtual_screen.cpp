@@ -72,11 +72,15 @@ VirtualScreen::VirtualScreen(int width, int height, int bitsPerPixel)
     });
 }
 
-bool VirtualScreen::SetMode(int width, int height, int bitsPerPixel) {
+bool VirtualScreen::SupportedDepth(int bitsPerPixel) {
     switch (bitsPerPixel) {
-        case 4: case 8: case 15: case 16: case 24: case 32: break;
+        case 4: case 8: case 15: case 16: case 24: case 32: return true;
         default: return false;
     }
+}
+
+bool VirtualScreen::SetMode(int width, int height, int bitsPerPixel) {
+    if (!SupportedDepth(bitsPerPixel)) return false;
     PixelFormat format = bitsPerPixel <= 8 ? PixelFormat::Indexed8 : PixelFormat::Xrgb8888;
     // In a shared segment, so a host on an X display can show it without a copy.
     PixelStorage storage(format, width, height, PixelStorage::Sharing::Segment);

@@ -27,7 +27,9 @@ public:
 
     // Sets the display mode; the pixels start black. Depths 4 and 8 are
     // palettised, 15 to 32 are direct colour. False for an unsupported mode.
+    // False too, with the mode unchanged, when memory cannot hold the pixels.
     bool SetMode(int width, int height, int bitsPerPixel);
+    static bool SupportedDepth(int bitsPerPixel);
     // The mode the host started with, which RestoreMode goes back to. Given
     // before the screen's first use, it is the mode the screen is made in,
     // so no screen of another size is made first (the page's memory is

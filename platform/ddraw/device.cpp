@@ -1,5 +1,6 @@
 #include "ddraw/device.h"
 
+#include "core/out_of_memory.h"
 #include "core/unsupported.h"
 #include "core/virtual_screen.h"
 #include "ddraw/clipper.h"
@@ -15,6 +16,13 @@
 #include <string>
 
 namespace plat::ddraw {
+
+// Memory ran out: the documented result, and the run's one line about it.
+static HRESULT OutOfMemory() {
+    ReportOutOfMemory();
+    return DDERR_OUTOFMEMORY;
+}
+
 namespace {
 
 constexpr DWORD kChainCaps = DDSCAPS_FLIP | DDSCAPS_COMPLEX;
@@ -28,11 +36,11 @@ HRESULT NewStorage(int width, int height, PixelStorage* storage) {
     const PixelFormat format = StorageFormat(VirtualScreen::Get().BitsPerPixel());
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) *
                          static_cast<size_t>(BytesPerPixel(format));
-    if (bytes > kMaxPixelBytes) return DDERR_OUTOFMEMORY;
+    if (bytes > kMaxPixelBytes) return OutOfMemory();
     *storage = PixelStorage(format, width, height);
     // Surfaces are written only through the blit loops and device contexts.
     storage->TrackWrites();
-    return storage->Valid() ? DD_OK : DDERR_OUTOFMEMORY;
+    return storage->Valid() ? DD_OK : OutOfMemory();
 }
 
 }  // namespace
@@ -75,10 +83,15 @@ HRESULT Device::GetDisplayMode(LPDDSURFACEDESC desc) {
 // no other program shares it.
 HRESULT Device::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) {
     return Call("IDirectDraw::SetDisplayMode", Args(width, height, bitsPerPixel), [&]() -> HRESULT {
-        if (!ValidSide(width) || !ValidSide(height) || bitsPerPixel > 32) return DDERR_INVALIDPARAMS;
+        if (!ValidSide(width) || !ValidSide(height) || !VirtualScreen::SupportedDepth(static_cast<int>(bitsPerPixel))) {
+            return DDERR_INVALIDPARAMS;
+        }
+        const size_t pixelBytes = bitsPerPixel <= 8 ? 1 : 4;
+        if (size_t(width) * size_t(height) * pixelBytes > kMaxPixelBytes) return DDERR_INVALIDPARAMS;
+        // A mode the screen takes: only memory can be missing.
         if (!VirtualScreen::Get().SetMode(static_cast<int>(width), static_cast<int>(height),
                                           static_cast<int>(bitsPerPixel))) {
-            return DDERR_INVALIDPARAMS;
+            return OutOfMemory();
         }
         changedMode_ = true;
         return DD_OK;
@@ -99,7 +112,7 @@ HRESULT Device::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknow
         if (!clipper) return DDERR_INVALIDPARAMS;
         if (flags != 0 || outer) return DDERR_INVALIDPARAMS;
         *clipper = new (std::nothrow) Clipper();
-        return *clipper ? DD_OK : DDERR_OUTOFMEMORY;
+        return *clipper ? DD_OK : OutOfMemory();
     });
 }
 
@@ -115,7 +128,7 @@ HRESULT Device::CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWP
         if (flags == DDPCAPS_8BIT || flags == (DDPCAPS_8BIT | DDPCAPS_ALLOW256)) size = 256;
         if (size == 0) return DDERR_INVALIDPARAMS;
         *palette = new (std::nothrow) Palette(size, entries);
-        return *palette ? DD_OK : DDERR_OUTOFMEMORY;
+        return *palette ? DD_OK : OutOfMemory();
     });
 }
 
@@ -153,6 +166,8 @@ HRESULT Device::NewPrimary(const DDSURFACEDESC& desc, Surface** made) {
     if (primary_) return DDERR_PRIMARYSURFACEALREADYEXISTS;
 
     const VirtualScreen& screen = VirtualScreen::Get();
+    // A screen whose pixels memory could not hold has nothing to show a primary on.
+    if (screen.Width() == 0) return OutOfMemory();
     std::vector<Surface*> backBuffers;
     auto dropBackBuffers = [&] {
         for (Surface* back : backBuffers) back->Release();
@@ -167,7 +182,7 @@ HRESULT Device::NewPrimary(const DDSURFACEDESC& desc, Surface** made) {
                                           : nullptr;
         if (!back) {
             dropBackBuffers();
-            return FAILED(result) ? result : DDERR_OUTOFMEMORY;
+            return FAILED(result) ? result : OutOfMemory();
         }
         Adopt(back);
         backBuffers.push_back(back);
@@ -176,7 +191,7 @@ HRESULT Device::NewPrimary(const DDSURFACEDESC& desc, Surface** made) {
     auto* front = new (std::nothrow) Surface(this, Surface::Kind::Primary, frontCaps, 0, PixelStorage());
     if (!front) {
         dropBackBuffers();
-        return DDERR_OUTOFMEMORY;
+        return OutOfMemory();
     }
     Adopt(front);
     front->TakeBackBuffers(std::move(backBuffers));
@@ -207,7 +222,7 @@ HRESULT Device::NewOffScreen(const DDSURFACEDESC& desc, Surface** made) {
     if (FAILED(result)) return result;
     auto* surface = new (std::nothrow)
         Surface(this, Surface::Kind::OffScreen, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, depth, std::move(storage));
-    if (!surface) return DDERR_OUTOFMEMORY;
+    if (!surface) return OutOfMemory();
     Adopt(surface);
     *made = surface;
     return DD_OK;
@@ -226,6 +241,6 @@ HRESULT WINAPI DirectDrawCreate(GUID* driver, LPDIRECTDRAW* device, IUnknown* ou
             return DDERR_NODIRECTDRAWHW;
         }
         *device = new (std::nothrow) plat::ddraw::Device();
-        return *device ? DD_OK : DDERR_OUTOFMEMORY;
+        return *device ? DD_OK : plat::ddraw::OutOfMemory();
     });
 }

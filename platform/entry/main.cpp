@@ -4,13 +4,14 @@
 #include "core/environment.h"
 #include "shell/launch.h"
 #include "start/host_start.h"
+#include "start/run_outcome.h"
 
 #include <corvanel/platform_test.h>
 #include <windows.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -29,16 +30,13 @@ void ReportLiveObjects() {
                  live.windows, live.deviceContexts, live.gdiObjects, live.directDrawObjects, live.timers);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A recording to a pipe whose reader has gone fails its write (EPIPE) and
-    // stops, as a full disk does, instead of ending the game.
-    std::signal(SIGPIPE, SIG_IGN);
+int Run(int argc, char** argv) {
     plat::shell::Launch launch = plat::shell::PrepareLaunch(argc, argv);
     if (launch.exitStatus) return *launch.exitStatus;
     if (!plat::StartHost(std::move(launch.host))) return 2;
     if (!launch.savedChoice.empty()) std::fprintf(stderr, "%s\n", launch.savedChoice.c_str());
+    // A run that ends by std::exit (a replay the program outlives) still leaves its recording whole.
+    std::atexit(plat::FinishRecording);
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
@@ -46,7 +44,16 @@ int main(int argc, char** argv) {
     }
     const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
     ReportLiveObjects();
-    // A session the player asked to record and that is not all on disk fails the run.
-    if (status == 0 && plat::RecordingFailed()) return 1;
-    return status;
+    return plat::RunStatus(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    plat::PrepareProcess();
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return plat::OutOfMemoryStatus();
+    }
 }

@@ -60,8 +60,8 @@ public:
 
     // Milliseconds on a monotonic clock that starts near 0.
     virtual uint64_t NowMs() = 0;
-    // Blocks until a host event arrives (true) or the clock reaches the
-    // deadline (false). Never spins.
+    // Blocks until a host event arrives (true), the clock reaches the
+    // deadline or a stop signal comes (core/stop_signals.h) (false). Never spins.
     virtual bool WaitEvent(uint64_t deadlineMs, HostEvent* event) = 0;
 
     // A top-level window became visible or changed; it went away.

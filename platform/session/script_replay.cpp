@@ -9,20 +9,18 @@ namespace plat::session {
 using host::EventKind;
 using host::HostEvent;
 
-ScriptReplay::ScriptReplay(std::vector<ScriptEvent> script) : script_(std::move(script)) {
+ScriptReplay::ScriptReplay(InputScript script) : script_(std::move(script)) {
     // Without a script, the close is due at once.
-    if (!script_.empty()) nextClose_ = script_.back().timeMs;
-    ticked_ = std::any_of(script_.begin(), script_.end(), [](const ScriptEvent& e) { return e.tick; });
-    ownRepeats_ = !ticked_ && std::none_of(script_.begin(), script_.end(), [](const ScriptEvent& e) {
-        return e.event.kind == EventKind::KeyDown && e.event.repeat;
-    });
+    if (!script_.empty()) nextClose_ = script_.TimeAt(script_.size() - 1);
+    ticked_ = script_.HasTicks();
+    ownRepeats_ = !ticked_ && !script_.HasRepeats();
 }
 
 ScriptReplay::Source ScriptReplay::NextSource(uint64_t* time) const {
     Source source = Source::Close;
     *time = UINT64_MAX;
     if (next_ < script_.size()) {
-        *time = script_[next_].timeMs;
+        *time = script_.TimeAt(next_);
         source = Source::Script;
     }
     if (repeatingKey_ && nextRepeat_ < *time) {
@@ -46,7 +44,7 @@ ScriptEvent ScriptReplay::TakeNext(uint64_t nowMs) {
     uint64_t due = 0;
     switch (NextSource(&due)) {
         case Source::Script: {
-            const ScriptEvent& taken = script_[next_++];
+            ScriptEvent taken = script_[next_++];
             const bool key = ownRepeats_ && taken.capture.empty() && !taken.tick;
             if (key && taken.event.kind == EventKind::KeyDown) {
                 repeatingKey_ = taken.event.virtualKey;

@@ -22,7 +22,7 @@ public:
     static constexpr int kClosesAfterScript = 5;
     static constexpr uint64_t kCloseIntervalMs = 1000;
 
-    explicit ScriptReplay(std::vector<ScriptEvent> script);
+    explicit ScriptReplay(InputScript script);
 
     // True when the script has `tick` lines: the program's timers then tick
     // when it says so, never on their own.
@@ -41,7 +41,7 @@ private:
     // On equal times the script goes first, then a repeat, then a close.
     Source NextSource(uint64_t* time) const;
 
-    std::vector<ScriptEvent> script_;
+    InputScript script_;
     bool ticked_ = false;
     bool ownRepeats_ = true;
     size_t next_ = 0;

@@ -81,4 +81,6 @@ void EndForLostDisplay(const std::string& line) {
 
 }  // namespace host
 
+void FinishRecording() { user::HostInput::Get().FinishRecording(); }
+
 }  // namespace plat

@@ -28,7 +28,7 @@ namespace plat {
 struct HostStart {
     std::string video{};
     std::unique_ptr<host::Backend> backend{};
-    std::optional<std::vector<session::ScriptEvent>> script{};
+    std::optional<session::InputScript> script{};
     std::string replayPath{};
     std::string recordPath{};
 };
@@ -41,5 +41,11 @@ bool StartHost(HostStart start = {});
 // the recording stopped there, the run went on, and it ends with status 1
 // unless the program's own status says more.
 bool RecordingFailed();
+
+// Finishes the run's recording now, within a bounded time: the lines a slow
+// reader has not taken yet go if it takes them in time, else the recording
+// is said incomplete in one line and fails. For every end of a run, abrupt
+// ones too (a lost display, a stop signal); later calls do nothing.
+void FinishRecording();
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include "core/png_file.h"
 #include "core/virtual_screen.h"
 #include "core/player_options.h"
+#include "core/stop_signals.h"
 #include "session/screenshot_path.h"
 #include "user/focus.h"
 #include "user/keyboard.h"
@@ -121,23 +122,33 @@ void HostInput::Pump() {
     }
 }
 
-void HostInput::FinishRecording() { recorder_ = session::SessionRecorder(); }
-
 bool HostInput::Wait(uint64_t deadlineMs) { return Arrive(host::Host(), deadlineMs); }
 
 bool HostInput::Outstanding() const { return !requests_.empty() || TimerList::Get().TickPending(); }
 
+void HostInput::EndIfStopped() {
+    if (!StopSignal()) return;
+    FinishRecording();
+    EndByStopSignal();
+}
+
 bool HostInput::Arrive(host::Backend& backend, uint64_t deadlineMs) {
+    EndIfStopped();
+    // What a slow reader could not take yet goes while there is time.
+    recorder_.Flush();
     // The backend waits no longer than the script's next event, which waits
     // for the ticks, captures and closes before it.
     const uint64_t due = replay_ && !Outstanding() ? replay_->NextDue() : host::kNoDeadline;
     host::HostEvent event;
-    if (backend.WaitEvent(std::min(deadlineMs, due), &event)) {
+    const bool arrived = backend.WaitEvent(std::min(deadlineMs, due), &event);
+    EndIfStopped();
+    if (arrived) {
         if (!replay_ || !IsGameInput(event.kind)) Enter(session::ScriptEvent{0, event, {}}, backend.NowMs());
         return true;
     }
     const uint64_t now = backend.NowMs();
     if (!replay_ || now < due) return false;
+    if (MessageQueue::Get().InputWaiting() >= kMaxQueuedReplayKeys) return false;
     Enter(replay_->TakeNext(now), now);
     return true;
 }

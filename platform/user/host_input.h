@@ -10,13 +10,19 @@
 //   the program runs as it did when the script was recorded;
 // - recording: every key pressed, auto-repeated or released, every WM_TIMER
 //   the program takes (`tick`) and every close is written in the script
-//   format with its time, in the order the program met them;
+//   format with its time, in the order the program met them; lines the file
+//   cannot take at once go at the next wait, and at the end the recording is
+//   finished within kRecordingFinishMs;
+// - a stop signal (core/stop_signals.h) ends the run at the next wait, its
+//   recording finished;
 // - closes, ticks, captures and the player's screenshots are carried out in
 //   turn with the keys: once the program has taken every key that arrived
 //   before them, and nothing it posted or its quit comes first; a capture
 //   also waits until the windows have painted what they were asked to. The
 //   script's next events wait until these are carried out and a released
 //   tick is taken;
+// - a replay's next key waits while the queue holds kMaxQueuedReplayKeys the
+//   program has not taken;
 // - while a script is replayed, the game's input is the script's alone: the
 //   backend's keys are dropped, its closes and screenshots still count.
 #pragma once
@@ -37,7 +43,7 @@ namespace plat::user {
 // What the host's input is made of besides the backend's own events.
 struct InputPlan {
     // Fed in at its times; after its last event the window is closed.
-    std::optional<std::vector<session::ScriptEvent>> replay;
+    std::optional<session::InputScript> replay;
     // When not empty: every key pressed or released, every WM_TIMER the
     // program takes and every close is written to this file as a script.
     std::string recordPath;
@@ -45,6 +51,13 @@ struct InputPlan {
 
 class HostInput {
 public:
+    // How long the end of a run waits for a slow reader to take the recording.
+    static constexpr int kRecordingFinishMs = 2000;
+    // A replay's keys wait in the script while the queue holds this many the
+    // program has not taken: a script of a million keys at one time costs
+    // the queue no more than this.
+    static constexpr size_t kMaxQueuedReplayKeys = 1024;
+
     static HostInput& Get();
 
     // From now on the input is the backend's events and what `plan` adds.
@@ -61,8 +74,10 @@ public:
     // True when the recording could not be opened, or once a write of it
     // failed (the recording then stopped).
     bool RecordingFailed() const { return recorder_.Failed(); }
-    // Closes the recording as it stands, whole; nothing more is recorded.
-    void FinishRecording();
+    // Ends the recording now: what waits for the file goes within
+    // kRecordingFinishMs, else the recording is said incomplete and failed.
+    // For every end of a run, the abrupt ones too; later calls do nothing.
+    void FinishRecording() { recorder_.Finish(kRecordingFinishMs); }
 
 private:
     // A close (none of the others), a capture, a screenshot or a tick, after
@@ -75,6 +90,8 @@ private:
     };
     HostInput();
     bool Arrive(host::Backend& backend, uint64_t deadlineMs);
+    // A stop signal came: the run ends here, its recording finished.
+    void EndIfStopped();
     void Enter(const session::ScriptEvent& arrived, uint64_t nowMs);
     void Record(const host::HostEvent& event, uint64_t nowMs);
     // A request is still to be carried out, or a released tick to be taken.

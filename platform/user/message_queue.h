@@ -33,6 +33,8 @@ public:
     // A point in the order of the input, for what the host does in turn
     // with it (user/host_input.h): everything accepted so far lies before it.
     uint64_t InputMark() const { return accepted_; }
+    // Key messages accepted and not yet taken.
+    size_t InputWaiting() const { return input_.size(); }
     // True when nothing the program has yet to take comes before `mark`: no
     // posted message, no quit, no key accepted before it (keys with no focus
     // window to go to are dropped, as taking them would).

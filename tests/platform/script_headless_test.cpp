@@ -44,7 +44,7 @@ TEST(HeadlessClock, WaitsJumpToTheNextScriptedEventOrTheDeadline) {
 }
 
 ScriptReplay Replay(const std::string& script) {
-    std::vector<ScriptEvent> events;
+    plat::session::InputScript events;
     std::string error;
     EXPECT_TRUE(plat::session::ParseInputScript(script, "test", &events, &error)) << error;
     return ScriptReplay(std::move(events));

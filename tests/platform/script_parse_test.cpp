@@ -19,7 +19,7 @@ using plat::host::EventKind;
 using plat::session::ParseInputScript;
 using plat::session::ScriptEvent;
 
-std::string Describe(const std::vector<ScriptEvent>& events) {
+std::string Describe(const plat::session::InputScript& events) {
     std::string text;
     for (const ScriptEvent& e : events) {
         static const char* kKinds[] = {"down", "up", "close", "focuslost"};
@@ -48,6 +48,9 @@ TEST(ScriptParse, LinesBecomeEventsInTimeOrder) {
         {"5 tap a\n", "5 down 65;6 up 65;"},
         // The tap's release comes after a later line at the same time.
         {"5 tap Return\n5 down 7\n", "5 down 13;5 down 55;6 up 13;"},
+        // Releases due at a line's time come before it, in the order of their taps.
+        {"0 tap A\n0 tap B\n1 down C\n9 tap D\n", "0 down 65;0 down 66;1 up 65;1 up 66;1 down 67;9 down 68;10 up 68;"},
+        {"3 tap A\n8 tick\n", "3 down 65;4 up 65;8 tick;"},
         {"1 down RIGHT\r\n2 down Up\n3 down down\n4 down Escape\n5 down space\n",
          "1 down 39;2 down 38;3 down 40;4 down 27;5 down 32;"},
         {"100 capture out dir/frame 1.png\n200 close\n", "100 capture out dir/frame 1.png;200 close;"},
@@ -60,7 +63,7 @@ TEST(ScriptParse, LinesBecomeEventsInTimeOrder) {
         {"\xEF\xBB\xBF\n100 tap Return\n", "100 down 13;101 up 13;"},
     };
     for (const Case& c : cases) {
-        std::vector<ScriptEvent> events;
+        plat::session::InputScript events;
         std::string error;
         ASSERT_TRUE(ParseInputScript(c.script, "in.txt", &events, &error)) << c.script << ": " << error;
         EXPECT_EQ(Describe(events), c.events) << c.script;
@@ -92,7 +95,7 @@ TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
         {"10 tap Return \x1b[2J\n", "in.txt:1: unexpected \"\\x1b[2J\" after the key"},
     };
     for (const Case& c : cases) {
-        std::vector<ScriptEvent> events;
+        plat::session::InputScript events;
         std::string error;
         EXPECT_FALSE(ParseInputScript(c.script, "in.txt", &events, &error)) << c.script.substr(0, 40);
         EXPECT_EQ(error, c.error);
@@ -100,7 +103,7 @@ TEST(ScriptParse, MalformedLineNamesFileLineAndReason) {
 }
 
 TEST(ScriptParse, UnreadableFileIsNamed) {
-    std::vector<ScriptEvent> events;
+    plat::session::InputScript events;
     std::string error;
     EXPECT_FALSE(plat::session::ReadInputScript("/nonexistent/input.txt", &events, &error));
     EXPECT_EQ(error.rfind("/nonexistent/input.txt: cannot read", 0), 0u) << error;
@@ -113,7 +116,7 @@ TEST(ScriptParse, FileIsReadWithItsNameInErrors) {
     FILE* file = fdopen(fd, "w");
     std::fputs("0 tap A\n1 explode\n", file);
     std::fclose(file);
-    std::vector<ScriptEvent> events;
+    plat::session::InputScript events;
     std::string error;
     EXPECT_FALSE(plat::session::ReadInputScript(path, &events, &error));
     EXPECT_EQ(error, std::string(path) + ":2: unknown event \"explode\" (down, up, tap, repeat, tick, capture, close)");

@@ -234,7 +234,7 @@ TEST(Recording, KeysFallBetweenTheSameTicksInTheReplayHoweverBusyEitherMachineIs
         const std::vector<std::string> seen = TicksUntilClosed(liveRun, c.recordingStalls);
 
         plat::testing::ResetPlatform();
-        std::vector<ScriptEvent> recorded;
+        plat::session::InputScript recorded;
         std::string error;
         ASSERT_TRUE(plat::session::ParseInputScript(ReadFile(path), path, &recorded, &error)) << error;
         auto replayHost = std::make_unique<LiveHost>(std::vector<ScriptEvent>{});

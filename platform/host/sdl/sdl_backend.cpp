@@ -2,6 +2,8 @@
 
 #include "core/environment.h"
 #include "core/quoted_text.h"
+#include "core/stop_signals.h"
+
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_windows.h"
 #include "host/sdl/video_driver.h"
@@ -92,6 +94,8 @@ public:
             return false;
         }
         for (;;) {
+            // A stop signal interrupted the wait: the host's input ends the run.
+            if (StopSignal()) return false;
             if (!windows_->Empty()) input_->LookForControllers(NowMs());
             if (input_->Take(event)) return true;
             SDL_Event e;
@@ -137,6 +141,8 @@ private:
         // first. Without it SDL knows the screen DISPLAY names alone, as
         // display 0: its desktop mode, and the windows made on it.
         if (XScreenNamed(env::Get(env::Variable::Display)) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+        // SIGINT and SIGTERM are the layer's (core/stop_signals.h), not a close.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             videoError_ = SDL_GetError();
             return false;

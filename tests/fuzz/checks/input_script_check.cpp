@@ -9,7 +9,7 @@
 namespace fuzz_checks {
 
 std::string CheckInputScript(std::string_view text) {
-    std::vector<plat::session::ScriptEvent> events;
+    plat::session::InputScript events;
     std::string error;
     if (!plat::session::ParseInputScript(std::string(text), "script", &events, &error)) {
         if (error.rfind("script:", 0) != 0) return "a refusal that does not name the script and line: " + error;
