@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,7 @@
 
 #include "support/build_paths.h"
 #include "support/headless_run.h"
+#include "support/stalled_reader.h"
 
 extern char** environ;
 
@@ -34,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ReadWholeFile;
+using test_support::StalledReader;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -50,7 +53,8 @@ constexpr rlim_t kAddressSpace = rlim_t(1) << 30;
 constexpr const char* kClosed = "";
 
 struct Outcome {
-    int status = -1;  // -1: killed for running too long
+    int status = -1;  // -1: killed for running too long, or ended by a signal
+    int signal = 0;   // the signal that ended it, unless it was killed for running too long
     std::string out;
     std::string err;
     double seconds = 0;
@@ -101,7 +105,7 @@ protected:
                 ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
             }
             if (!kSanitized) {
-                const rlimit limit{kAddressSpace, kAddressSpace};
+                const rlimit limit{addressSpace_, addressSpace_};
                 ::setrlimit(RLIMIT_AS, &limit);
             }
             std::vector<char*> args;
@@ -111,6 +115,9 @@ protected:
             ::_exit(127);
         }
         Outcome outcome;
+        std::atomic<bool> ended{false};
+        std::thread during;
+        if (whileRunning_) during = std::thread([&] { whileRunning_(child, ended); });
         // Generous: a hang is what this guards against, not a slow machine.
         const auto deadline = start + std::chrono::seconds(60);
         int status = 0;
@@ -123,8 +130,11 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        ended = true;
+        if (during.joinable()) during.join();
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         outcome.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         outcome.out = stdout_ ? "" : ReadWholeFile(outPath);
         outcome.err = ReadWholeFile(errPath);
         return outcome;
@@ -138,6 +148,10 @@ protected:
     fs::path folder_;
     const char* stdout_ = nullptr;  // a path, or kClosed; null: stdout.txt in the folder
     rlim_t fileSizeLimit_ = 0;  // bytes a file the program writes may hold; 0: no limit
+    rlim_t addressSpace_ = kAddressSpace;
+    // Run on a thread of its own while the program runs, with its process
+    // and whether it has ended; Run() waits for it to return.
+    std::function<void(pid_t, const std::atomic<bool>&)> whileRunning_;
 };
 
 // Error output as a failure shows it: a run that complains without end is
@@ -154,6 +168,16 @@ std::string Repeated(const std::string& line, size_t bytes) {
     while (text.size() < bytes) text += line;
     return text;
 }
+
+// A script of `repeats` auto-repeats of A, one a millisecond: a line of the
+// recording each, and little for the game to do for them.
+std::string RepeatedKey(int repeats) {
+    std::string script = "100 down A\n";
+    for (int i = 1; i <= repeats; ++i) script += std::to_string(100 + i) + " repeat A\n";
+    return script + std::to_string(101 + repeats) + " up A\n";
+}
+
+size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 // Writes `text` into the FIFO at `path` once a reader opens it, or, with
 // `endless`, repeats it until the reader goes. Never waits on a reader that
@@ -324,17 +348,26 @@ TEST_F(ShellRun, RelativePathsAreTheStartFoldersAndAReplayReplaysTheRecording) {
 
 // A recording that cannot be written whole says so in one line, stops, and
 // the game plays on to its end, then exits with status 1; what is on disk is
-// whole lines that replay.
+// whole lines that replay. A reader that stops reading never stops the game:
+// the lines it has not taken wait, up to a bound, and what it never takes
+// fails the run at its end.
 TEST_F(ShellRun, ARecordingThatCannotBeWrittenSaysSoAndFailsTheRun) {
     const std::string cut = (folder_ / "cut.txt").string();
     const std::string fifo = (folder_ / "fifo").string();
+    const std::string stalled = (folder_ / "stalled").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string keys = "300 tap Down\n500 tap Return\n900 tap Escape\n1200 close\n";
+    // More than a pipe and the recorder's buffer hold, and less.
+    const std::string overflowing = RepeatedKey(60000), fitting = RepeatedKey(15000);
     const struct Case {
         const char* name;
         std::string path;
         rlim_t fileSizeLimit;
         std::string said;
         std::string kept;  // what the file holds after the run
+        const std::string* script = nullptr;  // null: `keys`
+        bool stalledReader = false;  // `path` is a FIFO whose reader reads nothing
+        bool saidStarts = false;  // `said` is how the line starts
     } cases[] = {
         {"a device that is always full", "/dev/full", 0, "recording to /dev/full stopped: No space left on device\n",
          ""},
@@ -344,18 +377,127 @@ TEST_F(ShellRun, ARecordingThatCannotBeWrittenSaysSoAndFailsTheRun) {
         {"a folder that does not exist", "/nonexistent/rec.txt", 0,
          "cannot record to /nonexistent/rec.txt: No such file or directory\n", ""},
         {"a FIFO nobody reads", fifo, 0, "cannot record to " + fifo + ": No such device or address\n", ""},
+        {"a reader that reads nothing of a long session", stalled, 0,
+         "recording to " + stalled + " stopped: its reader is not keeping up\n", "", &overflowing, true},
+        {"a reader that reads nothing of a short session", stalled, 0,
+         "recording to " + stalled + " incomplete: its reader did not take the last ", "", &fitting, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::unique_ptr<StalledReader> reader;
+        if (c.stalledReader) reader = std::make_unique<StalledReader>(c.path);
+        if (reader) {
+            ASSERT_TRUE(reader->Valid());
+        }
         fileSizeLimit_ = c.fileSizeLimit;
-        const Outcome recorded = Run({"--record", c.path}, Headless("300 tap Down\n500 tap Return\n900 tap Escape\n1200 close\n"));
+        const Outcome recorded = Run({"--record", c.path}, Headless(c.script ? *c.script : keys));
         fileSizeLimit_ = 0;
+        reader.reset();
+        if (c.stalledReader) fs::remove(c.path);
         EXPECT_EQ(recorded.status, 1);
-        EXPECT_EQ(recorded.err, c.said);
+        if (c.saidStarts) {
+            EXPECT_EQ(recorded.err.rfind(c.said, 0), 0u) << recorded.err;
+            EXPECT_EQ(CountLines(recorded.err), 1u) << recorded.err;
+        } else {
+            EXPECT_EQ(recorded.err, c.said);
+        }
         if (c.kept.empty()) continue;
         EXPECT_EQ(ReadWholeFile(c.path), c.kept);
         const Outcome replayed = Run({"--replay", c.path}, {{"CORVANEL_VIDEO", "headless"}});
         EXPECT_EQ(replayed.status, 0) << replayed.err;
+    }
+}
+
+// A reader that falls behind and then reads on gets the whole session: the
+// lines it could not take at once waited for it, and went before the end.
+TEST_F(ShellRun, AReaderThatFallsBehindGetsTheWholeRecording) {
+    const fs::path fifo = folder_ / "late", file = folder_ / "file.txt";
+    const std::map<std::string, std::string> script = Headless(RepeatedKey(15000));
+    ASSERT_EQ(Run({"--record", file.string()}, script).status, 0);
+    StalledReader reader(fifo);
+    ASSERT_TRUE(reader.Valid());
+    std::string taken;
+    // It reads nothing until the game has put a pipe's worth in.
+    whileRunning_ = [&](pid_t, const std::atomic<bool>& ended) {
+        while (!ended && reader.Unread() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        taken = reader.Drain();
+    };
+    const Outcome recorded = Run({"--record", fifo.string()}, script);
+    EXPECT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_EQ(recorded.err, "");
+    EXPECT_EQ(taken, ReadWholeFile(file));
+}
+
+// SIGTERM, SIGINT and SIGHUP end a run at once, by the signal, whatever its
+// recording's reader does; a recording to a file is whole lines.
+TEST_F(ShellRun, StopSignalsEndTheRunPromptly) {
+    const fs::path file = folder_ / "recording.txt", fifo = folder_ / "stalled";
+    // Far longer than the test waits: the signal is what ends it.
+    const std::map<std::string, std::string> script = Headless(RepeatedKey(1000000));
+    const struct {
+        int signal;
+        bool stalledReader;  // else the recording goes to a file
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.stalledReader ? ", a reader that reads nothing" : ", a file"));
+        fs::remove(file);
+        fs::remove(fifo);
+        std::unique_ptr<StalledReader> reader;
+        if (c.stalledReader) reader = std::make_unique<StalledReader>(fifo);
+        if (reader) {
+            ASSERT_TRUE(reader->Valid());
+        }
+        // A pipe full, and lines waiting behind it; or a file of as much.
+        const auto recorded = [&] {
+            return c.stalledReader ? reader->Unread() >= 65000 : fs::exists(file) && fs::file_size(file) > 65000;
+        };
+        whileRunning_ = [&](pid_t child, const std::atomic<bool>& ended) {
+            while (!ended && !recorded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!ended) ::kill(child, c.signal);
+        };
+        const Outcome run = Run({"--record", (c.stalledReader ? fifo : file).string()}, script);
+        EXPECT_EQ(run.signal, c.signal) << "exit status " << run.status << ": " << Shortened(run.err);
+        if (c.stalledReader) {
+            EXPECT_EQ(run.err.rfind("recording to " + fifo.string() + " ", 0), 0u) << run.err;
+            EXPECT_EQ(CountLines(run.err), 1u) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "");
+            const std::string kept = ReadWholeFile(file);
+            EXPECT_EQ(kept.rfind("# recorded session", 0), 0u);
+            EXPECT_EQ(kept.back(), '\n');
+        }
+    }
+    whileRunning_ = nullptr;
+}
+
+// Memory that runs out is said in one line and ends the run with status 4,
+// never an abort; the largest script a run accepts fits in a few times its size.
+TEST_F(ShellRun, MemoryThatRunsOutIsSaidInOneLine) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's own mappings make address-space limits meaningless";
+    const fs::path largest = folder_ / "largest.txt";
+    std::ofstream(largest) << Repeated("0 tap A\n", (size_t(32) << 20) - 8);
+    const std::map<std::string, std::string> headless{{"CORVANEL_VIDEO", "headless"}};
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        rlim_t addressSpace;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"the game in 40 MB", {}, Headless("300 tap Return\n1000 close\n"), 40'000'000, 4, "out of memory\n"},
+        {"the largest script in 40 MB", {"--replay", largest.string()}, headless, 40'000'000, 4, "out of memory\n"},
+        // About eight times the script, with the game's own start.
+        {"the largest script in 260 MB", {"--replay", largest.string()}, headless, 260'000'000, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        addressSpace_ = c.addressSpace;
+        const Outcome run = Run(c.arguments, c.environment);
+        addressSpace_ = kAddressSpace;
+        EXPECT_EQ(run.status, c.status) << "signal " << run.signal;
+        EXPECT_EQ(Shortened(run.err), c.err);
     }
 }
 

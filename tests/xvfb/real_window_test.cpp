@@ -7,10 +7,12 @@
 #include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
+#include "support/stalled_reader.h"
 #include "xvfb/headless_pictures.h"
 #include "xvfb/x_session.h"
 
 #include <X11/keysym.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -516,11 +518,76 @@ INSTANTIATE_TEST_SUITE_P(, RealWindowSecondScreen,
                                            SecondScreen{"FullScreenOpenbox", WindowManager::Openbox, true, true}),
                          SecondScreenName);
 
+// A real window whose recording goes to a reader that reads nothing: the
+// game never waits on it. A burst of keys fills the pipe and more; the game
+// plays on and ends with its script (status 1, for the recording it could
+// not finish), and SIGTERM, SIGINT and SIGHUP end it at once, by the signal.
+class RealWindowStalledRecording : public ::testing::TestWithParam<WindowManager> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists("/usr/bin/Xvfb")) << "Xvfb is missing: install xvfb";
+        std::filesystem::create_directories(kShots);
+        std::string error;
+        ASSERT_TRUE(x_.Start(1920, 1080, &error, GetParam())) << error;
+    }
+
+    xvfb::XSession x_;
+};
+
+TEST_P(RealWindowStalledRecording, TheGamePlaysOnAndStopSignalsEndIt) {
+    const std::string base = kShots + "/" + TestName();
+    // Keys at one time, as fast as the game takes them: far more than a pipe
+    // and the recorder's buffer hold. Then the script ends, or, with a close
+    // ten minutes on, waits for the signal.
+    std::string burst = "200 down A\n";
+    for (int i = 0; i < 60000; ++i) burst += "200 repeat A\n";
+    burst += "200 up A\n";
+    const struct {
+        int signal;  // 0: none, the script ends the run
+        std::string script;
+        int status;
+    } cases[] = {
+        {0, burst, 1},
+        {SIGTERM, burst + "600000 close\n", 128 + SIGTERM},
+        {SIGINT, burst + "600000 close\n", 128 + SIGINT},
+        {SIGHUP, burst + "600000 close\n", 128 + SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal ? strsignal(c.signal) : "the script's end");
+        const std::string fifo = base + "-fifo", script = base + "-script.txt", err = base + "-stderr.txt";
+        std::filesystem::remove(fifo);
+        std::ofstream(script) << c.script;
+        test_support::StalledReader reader(fifo);
+        ASSERT_TRUE(reader.Valid());
+        ChildProcess game;
+        std::string error;
+        ASSERT_TRUE(game.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", build_paths::kExe, err}, build_paths::kRunDir,
+                               {{"DISPLAY", x_.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"},
+                                {"CORVANEL_INPUT", script}, {"CORVANEL_RECORD", fifo},
+                                {"XDG_CONFIG_HOME", base + "-config"}},
+                               &error))
+            << error;
+        if (c.signal) {
+            // Generous: only a game that never fills the pipe runs this long.
+            ASSERT_TRUE(game.WaitUntil([&] { return reader.Unread() >= 65000; }, 60000, 10)) << ReadFile(err);
+            // The game has gone on past the full pipe and is waiting for its close.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_TRUE(game.Running());
+            ::kill(game.Pid(), c.signal);
+        }
+        EXPECT_EQ(game.Wait(60000), c.status) << ReadFile(err);
+        if (!c.signal) {
+            EXPECT_EQ(ReadFile(err), "recording to " + fifo + " stopped: its reader is not keeping up\n");
+        }
+    }
+}
+
 #define ON_EACH_DESKTOP(fixture)                                                                              \
     INSTANTIATE_TEST_SUITE_P(, fixture, ::testing::Values(WindowManager::Absent, WindowManager::Openbox), ManagerName)
 ON_EACH_DESKTOP(RealWindow);
 ON_EACH_DESKTOP(RealWindowUnscaled);
 ON_EACH_DESKTOP(RealWindowScreenshots);
 ON_EACH_DESKTOP(RealWindowReplay);
+ON_EACH_DESKTOP(RealWindowStalledRecording);
 
 }  // namespace
