@@ -19,7 +19,7 @@ namespace plat::session {
 class SessionRecorder {
 public:
     // Lines that may wait for a reader before the recording stops.
-    static constexpr size_t kMaxWaitingBytes = size_t(1) << 20;
+    static constexpr size_t kMaxWaitingBytes = size_t(256) << 10;
 
     SessionRecorder() = default;
     SessionRecorder(SessionRecorder&& other) noexcept;
