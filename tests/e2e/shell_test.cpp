@@ -119,7 +119,7 @@ protected:
         std::thread during;
         if (whileRunning_) during = std::thread([&] { whileRunning_(child, ended); });
         // Generous: a hang is what this guards against, not a slow machine.
-        const auto deadline = start + std::chrono::seconds(60);
+        const auto deadline = start + deadline_;
         int status = 0;
         while (::waitpid(child, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -149,6 +149,7 @@ protected:
     const char* stdout_ = nullptr;  // a path, or kClosed; null: stdout.txt in the folder
     rlim_t fileSizeLimit_ = 0;  // bytes a file the program writes may hold; 0: no limit
     rlim_t addressSpace_ = kAddressSpace;
+    std::chrono::seconds deadline_{60};  // a run still going then is killed
     // Run on a thread of its own while the program runs, with its process
     // and whether it has ended; Run() waits for it to return.
     std::function<void(pid_t, const std::atomic<bool>&)> whileRunning_;
@@ -491,6 +492,8 @@ TEST_F(ShellRun, MemoryThatRunsOutIsSaidInOneLine) {
         // About eight times the script, with the game's own start.
         {"the largest script in 260 MB", {"--replay", largest.string()}, headless, 260'000'000, 0, ""},
     };
+    // The debug build parses and plays four million taps in tens of seconds.
+    deadline_ = std::chrono::seconds(300);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         addressSpace_ = c.addressSpace;
