@@ -114,11 +114,21 @@ protected:
         return differing;
     }
 
-    long DifferenceNow(const RgbImage& from, const std::string& shot) {
+    // Waits until the game's window differs from `from` in more than
+    // `pixels` pixels; returns how many differ then (or at the deadline).
+    long WaitForChange(const RgbImage& from, long pixels, const std::string& shot, int timeoutMs = 10000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         RgbImage seen;
-        EXPECT_TRUE(x_.Capture(0, 0, from.width, from.height, &seen));
+        long differing = -1;
+        do {
+            if (x_.Capture(0, 0, from.width, from.height, &seen)) {
+                differing = test_support::CountDifferingPixels(seen, from);
+            }
+            if (differing > pixels) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
         test_support::WritePng(kShots + "/" + shot, seen);
-        return test_support::CountDifferingPixels(seen, from);
+        return differing;
     }
 
     void Hold(xvfb::KeySym key, int ms) {
@@ -151,8 +161,7 @@ TEST_P(RealWindow, TourOfTheScreensMatchesTheHeadlessPictures) {
     EXPECT_EQ(WaitForPicture(play, "xvfb-play.png"), 0) << "the play area with the characters at rest";
 
     Hold(XK_Up, 150);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(DifferenceNow(play, "xvfb-jump.png"), 1000) << "holding Up makes them rise";
+    EXPECT_GT(WaitForChange(play, 1000, "xvfb-jump.png"), 1000) << "holding Up makes them rise";
 
     x_.Tap(XK_Escape);
     EXPECT_EQ(WaitForPicture(title0, "xvfb-title-after-escape.png"), 0) << "Escape returns to the title";
