@@ -184,6 +184,14 @@ def compare_shots(name, tour, references, shots, table):
     return failures
 
 
+def raised(error, shots, name):
+    """The failure an exception makes of case `name`; its traceback goes to the shots."""
+    with open(os.path.join(shots, name + "-error.txt"), "w") as out:
+        out.write(traceback.format_exc())
+    lines = str(error).strip().splitlines()
+    return "raised %s%s (%s-error.txt)" % (type(error).__name__, ": " + lines[0] if lines else "", name)
+
+
 def run_case(case, driver, fixtures, shots, table, notes):
     """Plays `case` in `driver`; returns its failures."""
     directory = getattr(fixtures, case.site)
@@ -199,9 +207,7 @@ def run_case(case, driver, fixtures, shots, table, notes):
         case.tour(tour, notes)
         tour.drain_log()
     except Exception as error:
-        failures.append("%s: %s" % (type(error).__name__, str(error).strip().splitlines()[0] if str(error) else ""))
-        with open(os.path.join(shots, case.name + "-error.txt"), "w") as out:
-            out.write(traceback.format_exc())
+        failures.append(raised(error, shots, case.name))
     finally:
         server.shutdown()
         if case.device:
@@ -232,7 +238,10 @@ def main(args, cases):
         for case in cases:
             started = time.monotonic()
             notes, kept = {}, len(table)
-            failures = run_case(case, driver, fixtures, args.shots, table, notes)
+            try:
+                failures = run_case(case, driver, fixtures, args.shots, table, notes)
+            except Exception as error:
+                failures = [raised(error, args.shots, case.name)]
             lines = ["%-10s %-44s %s" % (case.name, name, shown(value)) for name, value in notes.items()]
             noted += lines
             result = "FAILED" if failures else "passed"
