@@ -137,9 +137,7 @@ plain_pictures() {
 stage "Pictures without the shortcuts (CORVANEL_PLAIN=1)" plain_pictures
 stage "The Windows executable and its zip, checked under Wine" "$here/windows-check.sh"
 stage "Packages: the .deb and the Windows installer, installed, run and removed" "$here/package-check.sh"
-# The page's play frame is measured beside the packaged game's, built just
-# before, which spares a release build of the same sources.
-stage "The page in Chromium against the headless build" env CORVANEL_NATIVE_PRESET=package "$here/web-check.sh"
+stage "The page in Chromium against the headless build" "$here/web-check.sh"
 stage "Reproducible artefacts: built again in another folder, the same bytes" "$here/reproducible-check.sh"
 stage "Sanitizers: waiting for the build" finish_background
 stage "Sanitizers: the whole suite under ASan and UBSan" sanitizer_suite
