@@ -7,6 +7,10 @@
 //
 // Usage: real_window_bench [runs] [fullscreen]   (default 10 start-up runs per
 // program; "fullscreen": only the full-screen figures)
+//        real_window_bench runs startup [other-corvanel...]
+// measures start-up alone, the programs' runs taken in turn so that a change
+// in the machine's load falls on all of them alike; each other-corvanel (the
+// game of another build, run from the same folder) is measured beside them.
 #include "core/pixels.h"
 #include "host/backend.h"
 #include "start/host_start.h"
@@ -151,6 +155,31 @@ public:
                     p.name, Median(startups), startups.size(), idle, playing, walking, rss);
     }
 
+    // Start-up alone, for every program, their runs in turn.
+    void MeasureStartUps(const std::vector<Program>& programs, int runs) {
+        std::vector<std::vector<double>> startups(programs.size());
+        for (int i = 0; i < runs; ++i) {
+            for (size_t p = 0; p < programs.size(); ++p) {
+                ChildProcess child;
+                double ms = 0;
+                if (Launch(programs[p], &child, &ms)) startups[p].push_back(ms);
+                child.Kill();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        const double reference = Median(startups.back());
+        for (size_t p = 0; p < programs.size(); ++p) {
+            if (startups[p].empty()) {
+                std::printf("%-40s did not start\n", programs[p].name);
+                continue;
+            }
+            const auto [fastest, slowest] = std::minmax_element(startups[p].begin(), startups[p].end());
+            std::printf("%-40s start-up median %6.1f ms  min %6.1f  max %6.1f  (%zu runs)  %.2fx the reference\n",
+                        programs[p].name, Median(startups[p]), *fastest, *slowest, startups[p].size(),
+                        reference > 0 ? Median(startups[p]) / reference : 0.0);
+        }
+    }
+
     xvfb::XSession x_;
     int probeX_ = 0, probeY_ = 0;
     uint32_t probeColor_ = 0;
@@ -283,6 +312,14 @@ int main(int argc, char** argv) {
     if (!bench.ChooseProbe(game)) {
         std::fprintf(stderr, "could not find the title frame on the screen\n");
         return 1;
+    }
+    if (argc > 2 && std::string(argv[2]) == "startup") {
+        std::vector<Program> programs{game};
+        for (int i = 3; i < argc; ++i) programs.push_back({argv[i], argv[i], game.env});
+        programs.push_back(reference);
+        std::printf("Xvfb 1920x1080x24; start-up to the first title frame, %d runs each, in turn\n", runs);
+        bench.MeasureStartUps(programs, runs);
+        return 0;
     }
     std::printf("Xvfb 1920x1080x24; medians of %d runs\n", runs);
     bench.Measure(game, runs);
