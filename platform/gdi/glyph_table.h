@@ -1,5 +1,7 @@
-// The system font as a table, for builds without FreeType: what
-// corvanel_glyph_table writes from the native build's SystemFont.
+// The system font as a table of monochrome glyphs on 16-pixel cells, made
+// at build time by tools/glyph_table from a TrueType file, so that every
+// build (desktop, headless, the page) draws the same pixels with no font
+// file or rasteriser at run time.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,7 @@ struct GlyphEntry {
 
 struct GlyphTable {
     const char* font;  // the file it was made from
-    int baseline;
+    int baseline;      // from the top of a cell down to the baseline
     GlyphEntry glyphs[256];
     const uint8_t* ink;
 };

@@ -28,7 +28,7 @@ void DrawGlyph(const DrawTarget& target, const Glyph& glyph, int64_t penX, int64
     const RECT box = target.ToPixels(plat::gdi::ClampedRect(left, top, left + glyph.width, top + glyph.rows));
     target.ForEachVisiblePixels(box, [&](const RECT& piece) {
         for (int y = piece.top; y < piece.bottom; ++y) {
-            const uint8_t* row = glyph.ink.data() + static_cast<size_t>(y - box.top) * glyph.width;
+            const uint8_t* row = glyph.ink + static_cast<size_t>(y - box.top) * glyph.width;
             for (int x = piece.left; x < piece.right; ++x) {
                 if (row[x - box.left]) plat::WritePixel(target.View(), x, y, ink);
             }
@@ -44,22 +44,19 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
         DrawTarget target;
         const DeviceContext* context = GdiRegistry::Get().FindDC(dc);
         if (context && length == 0) return TRUE;
-        if (!context || !text || length < 0 || !SystemFont::Get().Available() || !context->Target(&target)) {
-            return FALSE;
-        }
-        SystemFont& font = SystemFont::Get();
+        if (!context || !text || length < 0 || !context->Target(&target)) return FALSE;
         const DcState& state = context->state;
         // The whole background first, so no cell covers its neighbour's overhang.
         if (state.backgroundMode == OPAQUE) {
-            const int64_t width = font.TextWidth(text, length);
+            const int64_t width = SystemFont::TextWidth(text, length);
             target.Fill(plat::gdi::ClampedRect(x, y, x + width, int64_t(y) + SystemFont::kCellHeight),
                         target.Encode(state.backgroundColor));
         }
         const uint32_t ink = target.Encode(state.textColor);
-        const int64_t baselineY = int64_t(y) + font.Baseline();
+        const int64_t baselineY = int64_t(y) + SystemFont::Baseline();
         int64_t penX = x;
         for (int i = 0; i < length; ++i) {
-            const Glyph& glyph = font.GlyphOf(static_cast<unsigned char>(text[i]));
+            const Glyph glyph = SystemFont::GlyphOf(static_cast<unsigned char>(text[i]));
             DrawGlyph(target, glyph, penX, baselineY, ink);
             penX += glyph.advance;
         }
@@ -70,10 +67,8 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
     return plat::Call("GetTextExtentPoint32A", FALSE, plat::Args(dc, Shown(text, length), length), [&] {
         const DeviceContext* context = GdiRegistry::Get().FindDC(dc);
-        if (!context || !size || length < 0 || (!text && length != 0) || !SystemFont::Get().Available()) {
-            return FALSE;
-        }
-        const int64_t width = SystemFont::Get().TextWidth(text, length);
+        if (!context || !size || length < 0 || (!text && length != 0)) return FALSE;
+        const int64_t width = SystemFont::TextWidth(text, length);
         size->cx = static_cast<LONG>(std::min<int64_t>(width, INT32_MAX));
         size->cy = SystemFont::kCellHeight;
         return TRUE;

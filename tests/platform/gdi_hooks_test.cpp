@@ -1,6 +1,5 @@
 // The GDI's part in the layer's test hooks: live counts, reset, handles that
-// are never reused, injected failures, the trace, and a missing font file.
-#include "gdi/system_font.h"
+// are never reused, injected failures and the trace.
 #include "core/diagnostics.h"
 #include "gdi_canvas.h"
 
@@ -136,23 +135,6 @@ TEST_F(GdiHooksTest, TracesOneLinePerCall) {
     EXPECT_NE(lines[1].find(", 1, 2, 3, 4) = 1"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("\"Hi\""), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3].rfind("DeleteDC(", 0), 0u) << lines[3];
-}
-
-TEST_F(GdiHooksTest, WithoutTheFontFileTextIsNotDrawnAndThatIsSaidOnce) {
-    plat::gdi::SystemFont& font = plat::gdi::SystemFont::Get();
-    const std::string original = font.UseFontFile("/nonexistent/font.ttf");
-    gdi_test::Canvas canvas(20, 16, RGB(1, 2, 3));
-    SIZE size{};
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(TextOutA(canvas.Dc(), 0, 0, "ab", 2));
-    EXPECT_FALSE(TextOutA(canvas.Dc(), 0, 0, "ab", 2));
-    EXPECT_FALSE(GetTextExtentPoint32A(canvas.Dc(), "ab", 2, &size));
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    font.UseFontFile(original);
-    EXPECT_EQ(canvas.At(0, 0), RGB(1, 2, 3));
-    EXPECT_NE(said.find("/nonexistent/font.ttf"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_TRUE(TextOutA(canvas.Dc(), 0, 0, "ab", 2));
 }
 
 }  // namespace

@@ -1,72 +1,70 @@
-// The system font rasterised by FreeType at run time.
-#include "gdi/system_font.h"
+#include "font_rasteriser.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_DRIVER_H
 #include FT_MODULE_H
 
-#include <cstdio>
-#include <memory>
+#include <cstddef>
+#include <utility>
 
-namespace plat::gdi {
+namespace glyph_table {
 
-struct SystemFont::Rasteriser {
+namespace {
+constexpr int kCellHeight = 16;
+}
+
+struct FontRasteriser::FreeType {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
 
-    ~Rasteriser() {
+    ~FreeType() {
         if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
     }
 };
 
-SystemFont::SystemFont() : path_(CORVANEL_FONT_FILE) {}
-SystemFont::~SystemFont() = default;
+FontRasteriser::FontRasteriser(std::unique_ptr<FreeType> freetype, int baseline)
+    : freetype_(std::move(freetype)), baseline_(baseline) {}
+FontRasteriser::~FontRasteriser() = default;
 
-bool SystemFont::Load() {
-    auto freetype = std::make_unique<Rasteriser>();
+std::unique_ptr<FontRasteriser> FontRasteriser::Open(const std::string& path, std::string* error) {
+    auto freetype = std::make_unique<FreeType>();
     if (FT_Init_FreeType(&freetype->library) != 0) {
-        std::fprintf(stderr, "TextOutA: cannot start FreeType\n");
-        return false;
+        *error = "cannot start FreeType";
+        return nullptr;
     }
     // FREETYPE_PROPERTIES may change the hinting engine; pin it so that every
-    // machine draws the same pixels.
+    // machine makes the same pixels.
     FT_UInt interpreter = TT_INTERPRETER_VERSION_40;
     FT_Property_Set(freetype->library, "truetype", "interpreter-version", &interpreter);
-    if (FT_New_Face(freetype->library, path_.c_str(), 0, &freetype->face) != 0) {
-        std::fprintf(stderr, "TextOutA: cannot load the font file \"%s\"; text is not drawn\n", path_.c_str());
-        return false;
+    if (FT_New_Face(freetype->library, path.c_str(), 0, &freetype->face) != 0) {
+        *error = "cannot load the font file \"" + path + "\"";
+        return nullptr;
     }
-    // The largest size whose ascent and descent fit the cell; the spare rows
-    // go above, as internal leading.
     FT_Face face = freetype->face;
     for (int pixels = kCellHeight; pixels > 0; --pixels) {
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) continue;
         const long ascent = (face->size->metrics.ascender + 63) >> 6;
         const long descent = (-face->size->metrics.descender + 63) >> 6;
         if (ascent + descent <= kCellHeight) {
-            baseline_ = static_cast<int>(kCellHeight - descent);
-            rasteriser_ = std::move(freetype);
-            return true;
+            return std::unique_ptr<FontRasteriser>(
+                new FontRasteriser(std::move(freetype), static_cast<int>(kCellHeight - descent)));
         }
     }
-    std::fprintf(stderr, "TextOutA: the font file \"%s\" has no size that fits a cell\n", path_.c_str());
-    return false;
+    *error = "the font file \"" + path + "\" has no size that fits a cell";
+    return nullptr;
 }
 
-const Glyph& SystemFont::GlyphOf(unsigned char c) {
-    std::unique_ptr<Glyph>& cached = glyphs_[c];
-    if (cached) return *cached;
-    cached = std::make_unique<Glyph>();
-    FT_Face face = rasteriser_->face;
+RasterGlyph FontRasteriser::Render(unsigned char c) {
+    RasterGlyph glyph;
+    FT_Face face = freetype_->face;
     if (FT_Load_Char(face, c, FT_LOAD_TARGET_MONO | FT_LOAD_NO_AUTOHINT) != 0 ||
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
-        return *cached;  // an empty glyph: nothing drawn, no advance
+        return glyph;
     }
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
-    Glyph& glyph = *cached;
     glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
@@ -85,10 +83,4 @@ const Glyph& SystemFont::GlyphOf(unsigned char c) {
     return glyph;
 }
 
-void SystemFont::Unload() {
-    for (auto& glyph : glyphs_) glyph.reset();
-    rasteriser_.reset();
-    state_ = State::NotLoaded;
-}
-
-}  // namespace plat::gdi
+}  // namespace glyph_table
