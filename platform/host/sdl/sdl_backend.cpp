@@ -100,13 +100,15 @@ public:
             if (input_->Take(event)) return true;
             SDL_Event e;
             int got;
-            if (deadlineMs == kNoDeadline) {
-                got = SDL_WaitEventTimeout(&e, input_->LookEveryMs());
+            const uint64_t now = NowMs();
+            if (deadlineMs != kNoDeadline && now >= deadlineMs) {
+                got = SDL_PollEvent(&e);
             } else {
-                const uint64_t now = NowMs();
-                got = now >= deadlineMs ? SDL_PollEvent(&e)
-                                        : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(
-                                                                       deadlineMs - now, INT_MAX)));
+                // Nothing more comes from the program before this wait ends.
+                windows_->RefreshPutOff();
+                got = SDL_WaitEventTimeout(&e, deadlineMs == kNoDeadline
+                                                   ? input_->LookEveryMs()
+                                                   : static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT_MAX)));
             }
             if (!got) {
                 if (deadlineMs != kNoDeadline && NowMs() >= deadlineMs) return false;

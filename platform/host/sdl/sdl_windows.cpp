@@ -106,12 +106,30 @@ void SdlWindows::Hide(uintptr_t id) {
 void SdlWindows::Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) {
     auto found = windows_.find(id);
     if (found == windows_.end()) return;
-    found->second.presenter->Present(screen, windowRect, changes);
+    HostWindow& host = found->second;
+    // A window's first frame is drawn whole.
+    if (host.presenter->Present(screen, windowRect, changes) && !host.framed) {
+        host.framed = true;
+        host.refreshDue = false;
+    }
 }
 
 void SdlWindows::Refresh(uint32_t windowId) {
     for (auto& [id, host] : windows_) {
-        if (SDL_GetWindowID(host.window) == windowId) host.presenter->Refresh();
+        if (SDL_GetWindowID(host.window) != windowId) continue;
+        if (host.framed) {
+            host.presenter->Refresh();
+        } else {
+            host.refreshDue = true;
+        }
+    }
+}
+
+void SdlWindows::RefreshPutOff() {
+    for (auto& [id, host] : windows_) {
+        if (!host.refreshDue) continue;
+        host.refreshDue = false;
+        host.presenter->Refresh();
     }
 }
 

@@ -47,8 +47,14 @@ public:
     void Show(const TopLevelWindow& top);
     void Hide(uintptr_t id);
     void Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes);
-    // Shows SDL's window `windowId` again whole: it lost its contents or changed size.
+    // Shows SDL's window `windowId` again whole: it lost its contents or
+    // changed size. Before the window's first frame this waits for
+    // RefreshPutOff(): the first frame, which comes first as a rule, is drawn
+    // whole and makes it needless.
     void Refresh(uint32_t windowId);
+    // The refreshes put off above, of windows still without a frame (black
+    // until it comes); for the backend to call before it blocks.
+    void RefreshPutOff();
     // Between the window and full screen, for every window.
     void ToggleFullScreen();
 
@@ -62,6 +68,8 @@ private:
         std::unique_ptr<SdlPresenter> presenter;
         SDL_Rect windowed{};    // its place out of full screen
         bool covering = false;  // full screen as a borderless window over the whole screen
+        bool framed = false;      // a frame was presented
+        bool refreshDue = false;  // a refresh put off until the backend blocks
     };
 
     int ChosenScale(const RECT& rect) const;
