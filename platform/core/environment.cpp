@@ -24,6 +24,7 @@ constexpr VariableName kVariables[] = {
     {Variable::Display, "DISPLAY", false},
     {Variable::WaylandDisplay, "WAYLAND_DISPLAY", false},
     {Variable::SdlVideoDriver, "SDL_VIDEODRIVER", false},
+    {Variable::ComposeFile, "XCOMPOSEFILE", false},
 };
 
 }  // namespace

@@ -30,6 +30,7 @@ enum class Variable {
     Display,         // DISPLAY
     WaylandDisplay,  // WAYLAND_DISPLAY
     SdlVideoDriver,  // SDL_VIDEODRIVER
+    ComposeFile,     // XCOMPOSEFILE
 };
 
 struct VariableName {

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -38,6 +39,39 @@ bool FixedScaleFromEnvironment(int* scale, std::string* error) {
     *error = "CORVANEL_SCALE: expected a whole number from 1 to 16, got " + Quoted(text);
     return false;
 }
+
+// While it lives, an X11 start of SDL's video opens its input method on an
+// empty table of compose sequences. SDL opens one for typed text, and Xlib
+// reads the locale's sequences for it from a file of thousands of lines:
+// most of SDL's start. The game takes keys, never composed text. The
+// variable is put back as it was once SDL has started; on Wayland, whose
+// keymap comes later and whose reader takes no /dev/null, nothing changes.
+class NoComposeSequences {
+public:
+    NoComposeSequences() {
+        const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (!driver || std::strncmp(driver, "x11", 3) != 0 || (driver[3] != '\0' && driver[3] != ',')) return;
+        const char* previous = env::Get(env::Variable::ComposeFile);
+        if (previous) previous_ = previous;
+        hadPrevious_ = previous != nullptr;
+        set_ = setenv(env::NameOf(env::Variable::ComposeFile), "/dev/null", 1) == 0;
+    }
+    ~NoComposeSequences() {
+        if (!set_) return;
+        if (hadPrevious_) {
+            setenv(env::NameOf(env::Variable::ComposeFile), previous_.c_str(), 1);
+        } else {
+            unsetenv(env::NameOf(env::Variable::ComposeFile));
+        }
+    }
+    NoComposeSequences(const NoComposeSequences&) = delete;
+    NoComposeSequences& operator=(const NoComposeSequences&) = delete;
+
+private:
+    std::string previous_;
+    bool hadPrevious_ = false;
+    bool set_ = false;
+};
 
 // The clock, the display and the wait; the windows (sdl_windows.h) and the
 // input (sdl_input.h) are each their own.
@@ -145,6 +179,7 @@ private:
         if (XScreenNamed(env::Get(env::Variable::Display)) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
         // SIGINT and SIGTERM are the layer's (core/stop_signals.h), not a close.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        const NoComposeSequences noCompose;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             videoError_ = SDL_GetError();
             return false;
