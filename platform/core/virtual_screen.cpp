@@ -156,9 +156,19 @@ ScreenChanges VirtualScreen::TakeChanges() {
     ScreenChanges changes;
     const PixelView now = View(), before = presented_.View(nullptr);
     const int bytes = BytesPerPixel(now.format);
+    // Where the host shows nothing yet across the whole dirty span, the row
+    // is given whole whatever differs: its dirty span is copied without a
+    // look at the old one, which for a new window was never touched (a read
+    // would cost each of its pages a fault of its own before the copy).
+    const bool unpresentedCoversDirty = unpresented.left <= dirty.left && dirty.right <= unpresented.right;
     for (int y = rows.top; y < rows.bottom; ++y) {
         int left = INT_MAX, right = INT_MIN;
-        if (y >= dirty.top && y < dirty.bottom) {
+        const bool rowUnpresented = y >= unpresented.top && y < unpresented.bottom;
+        if (y >= dirty.top && y < dirty.bottom && rowUnpresented && unpresentedCoversDirty) {
+            const ptrdiff_t offset = static_cast<ptrdiff_t>(dirty.left) * bytes;
+            std::memcpy(before.Row(y) + offset, now.Row(y) + offset,
+                        static_cast<size_t>(dirty.right - dirty.left) * bytes);
+        } else if (y >= dirty.top && y < dirty.bottom) {
             const ptrdiff_t offset = static_cast<ptrdiff_t>(dirty.left) * bytes;
             const uint8_t* from = now.Row(y) + offset;
             uint8_t* to = before.Row(y) + offset;
@@ -171,7 +181,7 @@ ScreenChanges VirtualScreen::TakeChanges() {
                 right = dirty.left + last / bytes;
             }
         }
-        if (y >= unpresented.top && y < unpresented.bottom) {
+        if (rowUnpresented) {
             left = std::min(left, static_cast<int>(unpresented.left));
             right = std::max(right, static_cast<int>(unpresented.right));
         }

@@ -76,6 +76,18 @@ TEST_F(ScreenChangesTest, AWindowShownAnewIsPresentedWhole) {
     EXPECT_EQ(Spans(screen().TakeChanges()), "6:8-21 7:8-16 ") << "cut to the screen, with what was drawn";
 }
 
+// A new window's first frame is given whole without looking at what was
+// presented before; the frames after it are still compared with it.
+TEST_F(ScreenChangesTest, FramesAfterAWindowsFirstAreComparedWithIt) {
+    screen().ForgetPresented(RECT{8, 2, 40, 6});
+    Fill(RECT{8, 2, 40, 6}, kRed, RECT{8, 2, 40, 6});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "2:8-40 3:8-40 4:8-40 5:8-40 ");
+    Fill(RECT{8, 2, 40, 6}, kRed, RECT{8, 2, 40, 6});
+    EXPECT_TRUE(screen().TakeChanges().Empty()) << "drawn again alike";
+    Fill(RECT{20, 4, 21, 5}, 0, RECT{8, 2, 40, 6});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "4:20-21 ");
+}
+
 TEST_F(ScreenChangesTest, ANewPaletteChangesEveryPixel) {
     ASSERT_TRUE(plat::testing::SetScreenMode(16, 4, 8));
     screen().TakeChanges();
