@@ -10,7 +10,8 @@
 //        real_window_bench runs startup [other-corvanel...]
 // measures start-up alone, the programs' runs taken in turn so that a change
 // in the machine's load falls on all of them alike; each other-corvanel (the
-// game of another build, run from the same folder) is measured beside them.
+// game of another build, run from the same folder) is measured beside them,
+// and so is the reference with no compose sequences, as the game's SDL has.
 #include "core/pixels.h"
 #include "host/backend.h"
 #include "start/host_start.h"
@@ -316,6 +317,9 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[2]) == "startup") {
         std::vector<Program> programs{game};
         for (int i = 3; i < argc; ++i) programs.push_back({argv[i], argv[i], game.env});
+        // The game's SDL opens its input method on no compose sequences; the
+        // reference so too, for the cost of everything else alike.
+        programs.push_back({"sdl-reference, no compose", SDL_REFERENCE_EXE, {{"XCOMPOSEFILE", "/dev/null"}}});
         programs.push_back(reference);
         std::printf("Xvfb 1920x1080x24; start-up to the first title frame, %d runs each, in turn\n", runs);
         bench.MeasureStartUps(programs, runs);
