@@ -13,6 +13,7 @@
 #include "message_log.h"
 #include "user/host_input.h"
 
+#include <corvanel/platform_test.h>
 #include <png.h>
 
 #include <cstdlib>

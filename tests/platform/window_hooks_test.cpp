@@ -5,6 +5,8 @@
 #include "core/diagnostics.h"
 #include "message_log.h"
 
+#include <corvanel/platform_test.h>
+
 #include <corvanel/resources.h>
 
 #include <string>

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <corvanel/platform_test.h>
-#endif
+#include "test_platform.h"
 
 #include <cstdio>
 #include <functional>
@@ -67,16 +65,11 @@ inline bool Follows(const std::vector<Expected>& expected, const std::vector<std
 }
 
 // Optional lines are where Windows implementations differ. Our layer gives the
-// documented answer, which sends them, so its own tables require them; built
-// for Windows, a table takes either answer.
-#ifdef _WIN32
-inline constexpr bool kOptionalLinesRequired = false;
-#else
-inline constexpr bool kOptionalLinesRequired = true;
-#endif
-
+// documented answer, which sends them, so its own tables require them; on
+// another implementation a table takes either answer.
 inline ::testing::AssertionResult LogMatches(const char*, const char*, const std::vector<Expected>& expected,
                                              const std::vector<std::string>& log) {
+    const bool kOptionalLinesRequired = test_platform::OnOurLayer();
     if (Follows(expected, log, kOptionalLinesRequired)) return ::testing::AssertionSuccess();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
     failure << "expected:\n";
@@ -193,16 +186,11 @@ protected:
     static constexpr const char* kClass = "LogWin";
 
     // Keyboard input for the test, as the headless host's script. It exists
-    // only there: on Windows a test that needs it is skipped.
+    // only there: elsewhere a test that needs it is skipped.
     virtual const char* Input() const { return ""; }
 
     void SetUp() override {
-#ifndef _WIN32
-        // The last line keeps the host from closing the program while the test runs.
-        plat::testing::ResetPlatform(std::string(Input()) + "\n3600000 close\n");
-#else
-        if (*Input()) GTEST_SKIP() << "scripted keyboard input needs the headless host";
-#endif
+        if (!test_platform::StartFresh(Input())) GTEST_SKIP() << "scripted keyboard input needs the headless host";
         MessageLog::Current() = &log;
         ASSERT_NE(RegisterLogClass(kClass, nullptr), 0);
     }
@@ -218,14 +206,8 @@ protected:
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
         MessageLog::Current() = nullptr;
-#ifndef _WIN32
         // Whatever a test made, destroying its windows gives everything back.
-        plat::testing::LiveObjects live = plat::testing::CountLiveObjects();
-        EXPECT_EQ(live.windows, 0);
-        EXPECT_EQ(live.timers, 0);
-        EXPECT_EQ(live.deviceContexts, 0);
-        EXPECT_EQ(live.windowClasses, 0);
-#endif
+        test_platform::ExpectWindowSystemEmpty();
     }
 
     ATOM RegisterLogClass(const char* name, HBRUSH background) {

@@ -5,20 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace bmp_test {
 
 class TempDir {
 public:
+    // A new directory of its own; tries names until one is free.
     TempDir() {
-        std::string pattern = ::testing::TempDir() + "corvanel_bmp_XXXXXX";
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+        std::random_device seed;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::string name = ::testing::TempDir() + "corvanel_bmp_" + std::to_string(seed());
+            std::error_code error;
+            if (std::filesystem::create_directory(name, error)) path_ = name;
+        }
     }
     ~TempDir() {
-        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+        std::error_code error;
+        if (!path_.empty()) std::filesystem::remove_all(path_, error);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
