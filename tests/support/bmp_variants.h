@@ -44,6 +44,9 @@ struct Variant {
     int colors = 8;       // how many of kColors the picture uses
     int channelBits = 8;  // precision of red and blue (green: greenBits)
     int greenBits = 8;
+    // Why another reader of the format may refuse or misread the variant,
+    // where one may: ours reads it all the same.
+    const char* oursOnly = nullptr;
 };
 
 // Test names show the variant, not its bytes.
@@ -118,23 +121,26 @@ inline std::vector<Variant> Variants() {
              s.palette.resize(256, Rgb{7, 7, 7});
              return s;
          }},
-        {"8bitTopDown", [] { return Palettised(40, 8, 8, true); }},
+        {"8bitTopDown", [] { return Palettised(40, 8, 8, true); }, 8, 8, 8, "Wine loads top-down files black"},
         {"8bitV4", [] { return Palettised(108, 8, 8); }},
         {"4bitV5", [] { return Palettised(124, 4, 8); }},
         {"rle8", [] { return RunLength(8); }},
         {"rle4", [] { return RunLength(4); }},
         {"16bit555", [] { return Direct(40, 16, 0, r555, g555, b555); }, 8, 5, 5},
         {"16bit565Bitfields", [] { return Direct(40, 16, 3, 0xF800, 0x07E0, 0x001F); }, 8, 5, 6},
-        {"16bit444BitfieldsV3", [] { return Direct(56, 16, 3, 0x0F00, 0x00F0, 0x000F); }, 8, 4, 4},
+        {"16bit444BitfieldsV3", [] { return Direct(56, 16, 3, 0x0F00, 0x00F0, 0x000F); }, 8, 4, 4,
+         "Wine refuses the 56-byte header"},
         {"16bit444BitfieldsV5", [] { return Direct(124, 16, 3, 0x0F00, 0x00F0, 0x000F); }, 8, 4, 4},
         {"24bit", [] { return Direct(40, 24, 0, 0xFF0000, 0xFF00, 0xFF); }},
-        {"24bitTopDown", [] { return Direct(40, 24, 0, 0xFF0000, 0xFF00, 0xFF, true); }},
-        {"24bitV2", [] { return Direct(52, 24, 0, 0xFF0000, 0xFF00, 0xFF); }},
-        {"24bitV3", [] { return Direct(56, 24, 0, 0xFF0000, 0xFF00, 0xFF); }},
+        {"24bitTopDown", [] { return Direct(40, 24, 0, 0xFF0000, 0xFF00, 0xFF, true); }, 8, 8, 8,
+         "Wine loads top-down files black"},
+        {"24bitV2", [] { return Direct(52, 24, 0, 0xFF0000, 0xFF00, 0xFF); }, 8, 8, 8, "Wine refuses the 52-byte header"},
+        {"24bitV3", [] { return Direct(56, 24, 0, 0xFF0000, 0xFF00, 0xFF); }, 8, 8, 8, "Wine refuses the 56-byte header"},
         {"24bitV4", [] { return Direct(108, 24, 0, 0xFF0000, 0xFF00, 0xFF); }},
         {"24bitV5", [] { return Direct(124, 24, 0, 0xFF0000, 0xFF00, 0xFF); }},
         {"32bitUnusedByteSet", [] { return Direct(40, 32, 0, 0xFF0000, 0xFF00, 0xFF, false, 0x7F000000); }},
-        {"32bitTopDown", [] { return Direct(40, 32, 0, 0xFF0000, 0xFF00, 0xFF, true); }},
+        {"32bitTopDown", [] { return Direct(40, 32, 0, 0xFF0000, 0xFF00, 0xFF, true); }, 8, 8, 8,
+         "Wine loads top-down files black"},
         {"32bitBitfieldsBgr", [] { return Direct(40, 32, 3, 0xFF, 0xFF00, 0xFF0000); }},
         {"32bitBitfieldsV4", [] { return Direct(108, 32, 3, 0xFF0000, 0xFF00, 0xFF); }},
         {"32bitBitfieldsV5Alpha",

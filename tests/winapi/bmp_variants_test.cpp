@@ -2,6 +2,7 @@
 // same pixels, read back through a memory DC.
 #include "bmp_test_files.h"
 #include "support/bmp_variants.h"
+#include "test_platform.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -67,6 +68,8 @@ TEST_P(BmpVariantTest, DecodesToThePicture) {
     const std::string path = dir.Write("picture.bmp", bmp_test::WriteBmp(variant.make()));
     int width = 0, height = 0;
     const std::vector<COLORREF> pixels = ReadBack(path, &width, &height);
+    using test_platform::Holds;
+    if (!test_platform::Checked(variant.oursOnly ? Holds::OnOurLayer : Holds::Everywhere)) return;
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight)) << "not loaded";
     ASSERT_EQ(width, kWidth);
     ASSERT_EQ(height, kHeight);

@@ -8,11 +8,22 @@
 
 namespace gdi_test {
 
+// A bitmap in the screen's colours: made for the screen's context where
+// there is one. (A fresh memory DC holds a monochrome bitmap, and Windows
+// makes what is compatible with it monochrome too; our layer offers no
+// screen context and makes every bitmap in full colour.)
+inline HBITMAP ScreenBitmap(HDC memoryDc, int width, int height) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen ? screen : memoryDc, width, height);
+    if (screen) ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
 class Canvas {
 public:
     Canvas(int width, int height, COLORREF fill = RGB(1, 2, 3)) : width_(width), height_(height) {
         dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateCompatibleBitmap(dc_, width, height);
+        bitmap_ = ScreenBitmap(dc_, width, height);
         oldBitmap_ = SelectObject(dc_, bitmap_);
         Fill(fill);
     }

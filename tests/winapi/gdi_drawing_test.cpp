@@ -1,6 +1,7 @@
 // Rectangle, FillRect, pixels and BitBlt through the Windows API, read back
 // pixel by pixel from memory bitmaps.
 #include "gdi_canvas.h"
+#include "test_platform.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -30,6 +31,7 @@ struct RectangleCase {
     RECT rect;
     const char* picture;
     bool redPen = false;  // draw with a pen of our own
+    test_platform::Holds holds = test_platform::Holds::Everywhere;
 };
 
 void PrintTo(const RectangleCase& c, std::ostream* out) { *out << c.name; }
@@ -43,7 +45,9 @@ TEST_P(GdiRectangleTest, DrawsExactlyThesePixels) {
     HPEN pen = c.redPen ? CreatePen(PS_SOLID, 0, kRed) : nullptr;
     HGDIOBJ oldPen = pen ? SelectObject(canvas.Dc(), pen) : nullptr;
     EXPECT_TRUE(Rectangle(canvas.Dc(), c.rect.left, c.rect.top, c.rect.right, c.rect.bottom));
-    EXPECT_EQ(canvas.Picture(Legend), c.picture);
+    if (test_platform::Checked(c.holds)) {
+        EXPECT_EQ(canvas.Picture(Legend), c.picture);
+    }
     if (pen) {
         SelectObject(canvas.Dc(), oldPen);
         DeleteObject(pen);
@@ -101,13 +105,15 @@ const RectangleCase kRectangles[] = {
      "........\n"
      "......##\n"
      "......#o\n"},
+    // Wine draws nothing.
     {"OnePixel", nullptr, {3, 2, 4, 3},
      "........\n"
      "........\n"
      "...#....\n"
      "........\n"
      "........\n"
-     "........\n"},
+     "........\n",
+     false, test_platform::Holds::OnOurLayer},
     {"EmptyDrawsNothing", nullptr, {3, 2, 3, 5},
      "........\n"
      "........\n"
@@ -155,7 +161,10 @@ TEST(GdiFillRect, FillsLeftTopInclusiveRightBottomExclusive) {
               "......\n");
     EXPECT_NE(FillRect(canvas.Dc(), &rect, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 0);
     EXPECT_EQ(canvas.At(2, 2), kRed);
-    EXPECT_EQ(FillRect(canvas.Dc(), nullptr, red), 0);
+    // No rectangle: the API leaves it undefined; ours refuses.
+    if (test_platform::Called(test_platform::Holds::OnlyCalledOnOurLayer)) {
+        EXPECT_EQ(FillRect(canvas.Dc(), nullptr, red), 0);
+    }
     DeleteObject(red);
 }
 
@@ -164,7 +173,11 @@ TEST(GdiPixels, SetPixelReturnsTheColourAndBothRefuseOutside) {
     EXPECT_EQ(SetPixel(canvas.Dc(), 3, 3, RGB(7, 8, 9)), RGB(7, 8, 9));
     EXPECT_EQ(GetPixel(canvas.Dc(), 3, 3), RGB(7, 8, 9));
     for (POINT p : {POINT{-1, 0}, POINT{0, -1}, POINT{4, 0}, POINT{0, 4}, POINT{INT32_MAX, INT32_MAX}}) {
-        EXPECT_EQ(SetPixel(canvas.Dc(), p.x, p.y, kRed), CLR_INVALID);
+        // Wine answers the colour for a pixel it did not set.
+        const COLORREF set = SetPixel(canvas.Dc(), p.x, p.y, kRed);
+        if (test_platform::Checked(test_platform::Holds::OnOurLayer)) {
+            EXPECT_EQ(set, CLR_INVALID);
+        }
         EXPECT_EQ(GetPixel(canvas.Dc(), p.x, p.y), CLR_INVALID);
     }
 }
@@ -179,6 +192,7 @@ void Gradient(gdi_test::Canvas& canvas) {
 struct BlitCase {
     const char* name;
     int x, y, width, height, srcX, srcY;
+    test_platform::Holds holds = test_platform::Holds::Everywhere;
 };
 
 void PrintTo(const BlitCase& c, std::ostream* out) { *out << c.name; }
@@ -194,6 +208,7 @@ TEST_P(GdiBitBltTest, CopiesWhatBothBitmapsHold) {
     Gradient(src);
     gdi_test::Canvas dst(8, 7, kBackground);
     EXPECT_TRUE(BitBlt(dst.Dc(), c.x, c.y, c.width, c.height, src.Dc(), c.srcX, c.srcY, SRCCOPY));
+    if (!test_platform::Checked(c.holds)) return;
     for (int y = 0; y < dst.Height(); ++y) {
         for (int x = 0; x < dst.Width(); ++x) {
             const int sx = x - c.x + c.srcX, sy = y - c.y + c.srcY;
@@ -213,7 +228,7 @@ const BlitCase kBlits[] = {
     {"BeforeTheSourceEdge", 2, 2, 6, 5, -2, -1},
     {"EntirelyOutsideTheSource", 0, 0, 3, 3, 50, 50},
     {"ZeroWidth", 0, 0, 0, 5, 0, 0},
-    {"NegativeHeight", 0, 0, 4, -5, 0, 0},
+    {"NegativeHeight", 0, 0, 4, -5, 0, 0, test_platform::Holds::OnOurLayer},  // Wine mirrors
     {"ExtremeCoordinates", INT32_MAX - 1, INT32_MIN, 5, 5, INT32_MIN, INT32_MAX - 2},
 };
 
@@ -242,9 +257,14 @@ TEST(GdiBitBlt, RefusesOtherRasterOperationsAndAMissingSource) {
     gdi_test::Canvas src(2, 2, kRed);
     gdi_test::Canvas dst(2, 2, kBackground);
     constexpr DWORD kSrcPaint = 0x00EE0086;
-    EXPECT_FALSE(BitBlt(dst.Dc(), 0, 0, 2, 2, src.Dc(), 0, 0, kSrcPaint));
     EXPECT_FALSE(BitBlt(dst.Dc(), 0, 0, 2, 2, nullptr, 0, 0, SRCCOPY));
     EXPECT_EQ(dst.At(0, 0), kBackground);
+    // Ours offers copies alone; Wine paints.
+    const BOOL painted = BitBlt(dst.Dc(), 0, 0, 2, 2, src.Dc(), 0, 0, kSrcPaint);
+    if (test_platform::Checked(test_platform::Holds::OnOurLayer)) {
+        EXPECT_FALSE(painted);
+        EXPECT_EQ(dst.At(0, 0), kBackground);
+    }
 }
 
 }  // namespace

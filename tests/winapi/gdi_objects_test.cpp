@@ -1,11 +1,16 @@
 // GDI objects and device contexts through the Windows API: a fresh context's
 // defaults, what SelectObject hands back, deletion rules and stale handles.
 #include "gdi_canvas.h"
+#include "test_platform.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+
 namespace {
+
+using test_platform::Holds;
 
 TEST(GdiFreshDc, HoldsBlackPenWhiteBrushSystemFontAndOpaqueBlackOnWhite) {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -73,15 +78,23 @@ TEST(GdiDeleteObject, FailsWhileSelectedAndSucceedsOnceDeselected) {
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(bitmap)}) {
-        EXPECT_FALSE(DeleteObject(object));
+    const HGDIOBJ objects[] = {brush, pen, bitmap};
+    // Ours refuses while selected; Wine deletes once the DC lets go.
+    BOOL deletedWhileSelected[3];
+    for (int i = 0; i < 3; ++i) {
+        deletedWhileSelected[i] = DeleteObject(objects[i]);
+        if (test_platform::Checked(Holds::OnOurLayer)) {
+            EXPECT_FALSE(deletedWhileSelected[i]) << i;
+        }
     }
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBitmap);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(bitmap)}) {
-        EXPECT_TRUE(DeleteObject(object));
-        EXPECT_FALSE(DeleteObject(object));  // now stale
+    for (int i = 0; i < 3; ++i) {
+        if (!deletedWhileSelected[i]) {
+            EXPECT_TRUE(DeleteObject(objects[i])) << i;
+        }
+        EXPECT_FALSE(DeleteObject(objects[i])) << i << ": now stale";
     }
     DeleteDC(dc);
 }
@@ -115,7 +128,7 @@ TEST(GdiStockObjects, AreNeverFreed) {
 
 TEST(GdiGetObject, DescribesABitmap) {
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, 100, 30);
+    HBITMAP bitmap = gdi_test::ScreenBitmap(dc, 100, 30);
     BITMAP info{};
     ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
     EXPECT_EQ(info.bmType, 0);
@@ -135,7 +148,7 @@ TEST(GdiGetObject, DescribesABitmap) {
 
     // A desktop-wide bitmap's rows lie a page apart in memory; its width in
     // bytes is still its pixels'.
-    HBITMAP wide = CreateCompatibleBitmap(dc, 1920, 300);
+    HBITMAP wide = gdi_test::ScreenBitmap(dc, 1920, 300);
     ASSERT_EQ(GetObjectA(wide, sizeof info, &info), static_cast<int>(sizeof info));
     EXPECT_EQ(info.bmWidthBytes, 1920 * 4);
     DeleteObject(wide);
@@ -150,8 +163,14 @@ TEST(GdiCreateCompatibleBitmap, EmptySizeGivesOneByOneAndNegativeFails) {
     GetObjectA(empty, sizeof info, &info);
     EXPECT_EQ(info.bmWidth, 1);
     EXPECT_EQ(info.bmHeight, 1);
-    EXPECT_EQ(CreateCompatibleBitmap(dc, -1, 5), nullptr);
-    EXPECT_EQ(CreateCompatibleBitmap(dc, 5, -1), nullptr);
+    // Negative sides: ours refuses them; Wine makes a bitmap.
+    for (SIZE negative : {SIZE{-1, 5}, SIZE{5, -1}}) {
+        HBITMAP made = CreateCompatibleBitmap(dc, negative.cx, negative.cy);
+        if (test_platform::Checked(Holds::OnOurLayer)) {
+            EXPECT_EQ(made, nullptr) << negative.cx << " x " << negative.cy;
+        }
+        if (made) DeleteObject(made);
+    }
     EXPECT_EQ(CreateCompatibleBitmap(nullptr, 5, 5), nullptr);
     DeleteObject(empty);
     DeleteDC(dc);
@@ -165,28 +184,52 @@ TEST(GdiStaleHandles, FailHarmlessly) {
     HDC forged = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x1234));
     RECT rect{0, 0, 2, 2};
     SIZE size{};
-    for (HDC bad : {dc, static_cast<HDC>(nullptr), forged}) {
-        EXPECT_FALSE(DeleteDC(bad));
-        EXPECT_EQ(SelectObject(bad, GetStockObject(BLACK_PEN)), nullptr);
-        EXPECT_FALSE(Rectangle(bad, 0, 0, 2, 2));
-        EXPECT_EQ(FillRect(bad, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
-        EXPECT_FALSE(TextOutA(bad, 0, 0, "x", 1));
-        EXPECT_FALSE(GetTextExtentPoint32A(bad, "x", 1, &size));
-        EXPECT_FALSE(BitBlt(bad, 0, 0, 1, 1, nullptr, 0, 0, BLACKNESS));
-        EXPECT_EQ(GetPixel(bad, 0, 0), CLR_INVALID);
-        EXPECT_EQ(SetPixel(bad, 0, 0, RGB(1, 1, 1)), CLR_INVALID);
-        EXPECT_EQ(SetTextColor(bad, RGB(1, 1, 1)), CLR_INVALID);
-        EXPECT_EQ(SetBkColor(bad, RGB(1, 1, 1)), CLR_INVALID);
-        EXPECT_EQ(SetBkMode(bad, OPAQUE), 0);
-        EXPECT_EQ(GetDeviceCaps(bad, HORZRES), 0);
-        if (bad) {
-            EXPECT_EQ(CreateCompatibleDC(bad), nullptr);  // null means the screen
+    // Each call, given the bad DC, refuses it.
+    const struct {
+        const char* what;
+        std::function<bool(HDC)> refused;
+        Holds holds;
+    } calls[] = {
+        {"DeleteDC", [](HDC bad) { return !DeleteDC(bad); }, Holds::Everywhere},
+        {"SelectObject", [](HDC bad) { return SelectObject(bad, GetStockObject(BLACK_PEN)) == nullptr; },
+         Holds::Everywhere},
+        {"Rectangle", [](HDC bad) { return !Rectangle(bad, 0, 0, 2, 2); }, Holds::Everywhere},
+        // Wine answers that it filled.
+        {"FillRect", [&](HDC bad) { return FillRect(bad, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))) == 0; },
+         Holds::OnOurLayer},
+        {"TextOutA", [](HDC bad) { return !TextOutA(bad, 0, 0, "x", 1); }, Holds::Everywhere},
+        {"GetTextExtentPoint32A", [&](HDC bad) { return !GetTextExtentPoint32A(bad, "x", 1, &size); }, Holds::Everywhere},
+        {"BitBlt", [](HDC bad) { return !BitBlt(bad, 0, 0, 1, 1, nullptr, 0, 0, BLACKNESS); }, Holds::Everywhere},
+        {"GetPixel", [](HDC bad) { return GetPixel(bad, 0, 0) == CLR_INVALID; }, Holds::Everywhere},
+        {"SetPixel", [](HDC bad) { return SetPixel(bad, 0, 0, RGB(1, 1, 1)) == CLR_INVALID; }, Holds::Everywhere},
+        {"SetTextColor", [](HDC bad) { return SetTextColor(bad, RGB(1, 1, 1)) == CLR_INVALID; }, Holds::Everywhere},
+        {"SetBkColor", [](HDC bad) { return SetBkColor(bad, RGB(1, 1, 1)) == CLR_INVALID; }, Holds::Everywhere},
+        {"SetBkMode", [](HDC bad) { return SetBkMode(bad, OPAQUE) == 0; }, Holds::Everywhere},
+        {"GetDeviceCaps", [](HDC bad) { return GetDeviceCaps(bad, HORZRES) == 0; }, Holds::Everywhere},
+    };
+    const struct {
+        const char* what;
+        HDC dc;
+    } bads[] = {{"deleted", dc}, {"null", nullptr}, {"forged", forged}};
+    for (const auto& bad : bads) {
+        for (const auto& call : calls) {
+            const bool refused = call.refused(bad.dc);
+            if (test_platform::Checked(call.holds)) {
+                EXPECT_TRUE(refused) << call.what << ", " << bad.what << " DC";
+            }
+        }
+        if (bad.dc) {
+            EXPECT_EQ(CreateCompatibleDC(bad.dc), nullptr) << bad.what;  // null means the screen
         }
     }
     gdi_test::Canvas canvas(2, 2);
     EXPECT_EQ(SelectObject(canvas.Dc(), brush), nullptr);
     EXPECT_EQ(SelectObject(canvas.Dc(), nullptr), nullptr);
-    EXPECT_EQ(FillRect(canvas.Dc(), &rect, brush), 0);
+    // A deleted brush: ours refuses it; Wine answers that it filled.
+    const int filled = FillRect(canvas.Dc(), &rect, brush);
+    if (test_platform::Checked(Holds::OnOurLayer)) {
+        EXPECT_EQ(filled, 0);
+    }
     EXPECT_FALSE(DeleteObject(nullptr));
 }
 

@@ -1,11 +1,13 @@
 // TextOutA and GetTextExtentPoint32A in the default font, read back from a
 // memory bitmap.
 #include "gdi_canvas.h"
+#include "test_platform.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -37,27 +39,32 @@ TEST(GdiTextOut, BlackOnWhiteCellsSixteenPixelsHighAtTheOrigin) {
     EXPECT_EQ(extent.cy, 16);
     ASSERT_GT(extent.cx, 40);
     ASSERT_LT(extent.cx, canvas.Width());
-    int ink = 0, paper = 0;
+    int ink = 0, paper = 0, blended = 0;
     for (int y = 0; y < canvas.Height(); ++y) {
         for (int x = 0; x < canvas.Width(); ++x) {
             const COLORREF c = canvas.At(x, y);
             if (x < extent.cx && y < extent.cy) {
-                ASSERT_TRUE(c == kBlack || c == kWhite) << "no anti-aliasing: at " << x << "," << y;
-                (c == kBlack ? ink : paper)++;
+                (c == kBlack ? ink : c == kWhite ? paper : blended)++;
             } else {
                 ASSERT_EQ(c, kGray) << "outside the cells: at " << x << "," << y;
             }
         }
+    }
+    // Ours draws its letters unsmoothed; Wine smooths their edges.
+    if (test_platform::Checked(test_platform::Holds::OnOurLayer)) {
+        EXPECT_EQ(blended, 0) << "no anti-aliasing";
     }
     EXPECT_GT(ink, 100);
     EXPECT_GT(paper, ink);
     EXPECT_EQ(canvas.At(0, 0), kWhite);
 }
 
-// The same pixels on every machine with the same font package.
+// The same pixels on every machine with the same font package (our font:
+// another implementation draws its own).
 TEST(GdiTextOut, DrawsTheseGlyphs) {
     gdi_test::Canvas canvas(21, 17, kGray);
     ASSERT_TRUE(TextOutA(canvas.Dc(), 1, 0, "Hi!", 3));
+    if (!test_platform::Checked(test_platform::Holds::OnOurLayer)) return;
     EXPECT_EQ(canvas.Picture(Legend),
               " ................... \n"
               " ................... \n"
@@ -89,6 +96,7 @@ TEST(GdiTextOut, UsesTheDcColoursAndBackgroundMode) {
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 40; ++x) {
             const COLORREF c = plain.At(x, y);
+            if (c != kBlack && c != kWhite && c != kGray) continue;  // a smoothed edge (not ours)
             const bool inked = c == kBlack;
             EXPECT_EQ(coloured.At(x, y), inked ? RGB(255, 0, 0) : c == kWhite ? RGB(0, 0, 255) : kGray);
             EXPECT_EQ(transparent.At(x, y), inked ? kBlack : kGray);
@@ -122,16 +130,35 @@ TEST(GdiTextExtent, MatchesWhatTextOutCovers) {
 }
 
 TEST(GdiTextOut, LengthsAndNullText) {
+    using test_platform::Holds;
     gdi_test::Canvas canvas(20, 16, kGray);
     SIZE size{};
-    EXPECT_TRUE(TextOutA(canvas.Dc(), 0, 0, "abc", 0));
-    EXPECT_TRUE(TextOutA(canvas.Dc(), 0, 0, nullptr, 0));
-    EXPECT_FALSE(TextOutA(canvas.Dc(), 0, 0, "abc", -1));
-    EXPECT_FALSE(TextOutA(canvas.Dc(), 0, 0, nullptr, 3));
+    const HDC dc = canvas.Dc();
+    const struct {
+        const char* what;
+        std::function<BOOL()> call;
+        BOOL expected;
+        Holds holds;
+    } cases[] = {
+        {"no letters", [&] { return TextOutA(dc, 0, 0, "abc", 0); }, TRUE, Holds::Everywhere},
+        {"no letters, no text", [&] { return TextOutA(dc, 0, 0, nullptr, 0); }, TRUE, Holds::Everywhere},
+        {"negative length", [&] { return TextOutA(dc, 0, 0, "abc", -1); }, FALSE, Holds::Everywhere},
+        {"letters without text", [&] { return TextOutA(dc, 0, 0, nullptr, 3); }, FALSE, Holds::OnlyCalledOnOurLayer},
+        {"extent, negative length", [&] { return GetTextExtentPoint32A(dc, "abc", -1, &size); }, FALSE,
+         Holds::Everywhere},
+        {"extent, letters without text", [&] { return GetTextExtentPoint32A(dc, nullptr, 3, &size); }, FALSE,
+         Holds::OnlyCalledOnOurLayer},
+        {"extent, nowhere to put it", [&] { return GetTextExtentPoint32A(dc, "abc", 3, nullptr); }, FALSE,
+         Holds::OnlyCalledOnOurLayer},
+    };
+    for (const auto& c : cases) {
+        if (!test_platform::Called(c.holds)) continue;
+        const BOOL result = c.call();
+        if (test_platform::Checked(c.holds)) {
+            EXPECT_EQ(result, c.expected) << c.what;
+        }
+    }
     EXPECT_EQ(canvas.At(0, 0), kGray);
-    EXPECT_FALSE(GetTextExtentPoint32A(canvas.Dc(), "abc", -1, &size));
-    EXPECT_FALSE(GetTextExtentPoint32A(canvas.Dc(), nullptr, 3, &size));
-    EXPECT_FALSE(GetTextExtentPoint32A(canvas.Dc(), "abc", 3, nullptr));
 }
 
 }  // namespace
