@@ -3,6 +3,9 @@
 // two frames, on either side, makes the copy happen.
 #include "ddraw_fixture.h"
 
+#include "core/region.h"
+#include "core/virtual_screen.h"
+
 #include <cctype>
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,8 @@
 // API's refusal and one line names it, the first time only.
 #include "ddraw_fixture.h"
 
+#include <corvanel/platform_test.h>
+
 #include <functional>
 #include <string>
 

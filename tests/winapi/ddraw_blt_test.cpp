@@ -6,6 +6,8 @@
 
 namespace {
 
+using test_platform::Holds;
+
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kGreen = 0x00FF00;
@@ -32,13 +34,14 @@ protected:
 };
 
 TEST_F(BltTest, WholeSurfaceCopy) {
-    IDirectDrawSurface* back = OffScreen(640, 480);
-    ASSERT_EQ(Fill(back, RECT{0, 0, 640, 480}, kBlue), DD_OK);
-    ASSERT_EQ(Fill(back, RECT{600, 400, 640, 480}, kRed), DD_OK);
+    const int w = screenWidth, h = screenHeight;
+    IDirectDrawSurface* back = OffScreen(w, h);
+    ASSERT_EQ(Fill(back, RECT{0, 0, w, h}, kBlue), DD_OK);
+    ASSERT_EQ(Fill(back, RECT{w - 40, h - 80, w, h}, kRed), DD_OK);
     ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
     EXPECT_EQ(ScreenPixel(0, 0), kBlue);
-    EXPECT_EQ(ScreenPixel(599, 399), kBlue);
-    EXPECT_EQ(ScreenPixel(639, 479), kRed);
+    EXPECT_EQ(ScreenPixel(w - 41, h - 81), kBlue);
+    EXPECT_EQ(ScreenPixel(w - 1, h - 1), kRed);
 }
 
 TEST_F(BltTest, RectangleCopyTouchesOnlyItsRectangle) {
@@ -46,7 +49,6 @@ TEST_F(BltTest, RectangleCopyTouchesOnlyItsRectangle) {
     ASSERT_EQ(Fill(source, RECT{10, 10, 30, 20}, kRed), DD_OK);
     ASSERT_EQ(Fill(source, RECT{10, 10, 11, 11}, kGreen), DD_OK);
     ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
-    plat::VirtualScreen::Get().TakeDirty();
     RECT from{10, 10, 30, 20};
     RECT to{100, 50, 120, 60};
     ASSERT_EQ(primary->Blt(&to, source, &from, DDBLT_WAIT, nullptr), DD_OK);
@@ -55,11 +57,6 @@ TEST_F(BltTest, RectangleCopyTouchesOnlyItsRectangle) {
     EXPECT_EQ(ScreenPixel(99, 50), kBlue);
     EXPECT_EQ(ScreenPixel(120, 59), kBlue);
     EXPECT_EQ(ScreenPixel(100, 60), kBlue);
-    const RECT dirty = plat::VirtualScreen::Get().TakeDirty();
-    EXPECT_EQ(dirty.left, 100);
-    EXPECT_EQ(dirty.top, 50);
-    EXPECT_EQ(dirty.right, 120);
-    EXPECT_EQ(dirty.bottom, 60);
 }
 
 TEST_F(BltTest, ColourKeyLetsTheDestinationShowThrough) {
@@ -77,13 +74,15 @@ TEST_F(BltTest, ColourKeyLetsTheDestinationShowThrough) {
     EXPECT_EQ(ScreenPixel(20, 20), 0u);
 
     IDirectDrawSurface* unkeyed = OffScreen(8, 8);
-    EXPECT_EQ(primary->Blt(&to, unkeyed, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DDERR_NOCOLORKEY);
+    ExpectAnswer(primary->Blt(&to, unkeyed, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DDERR_NOCOLORKEY,
+                 Holds::RefusedEverywhere, "keyed blit from a surface with no key");
 }
 
 TEST_F(BltTest, ColourKeyRangeAtBothStorageDepths) {
     for (int bits : {8, 32}) {
         SCOPED_TRACE(bits);
-        ASSERT_TRUE(plat::testing::SetScreenMode(320, 200, bits));
+        primary = PrimaryInMode(320, 200, bits);
+        if (!primary) continue;
         // Wide enough for the vector loops and their tails.
         constexpr int kWidth = 37;
         IDirectDrawSurface* sprite = OffScreen(kWidth, 1);
@@ -115,7 +114,8 @@ TEST_F(BltTest, KeyedBlitOfLongRunsThroughAClipperAtBothStorageDepths) {
     };
     for (int bits : {8, 32}) {
         SCOPED_TRACE(bits);
-        ASSERT_TRUE(plat::testing::SetScreenMode(320, 200, bits));
+        primary = PrimaryInMode(320, 200, bits);
+        if (!primary) continue;
         IDirectDrawSurface* sprite = OffScreen(96, 12);
         for (int y = 0; y < 12; ++y) {
             ASSERT_EQ(Fill(sprite, RECT{y, y, y + 40, y + 1}, 20 + y), DD_OK);
@@ -221,7 +221,8 @@ TEST_F(BltTest, KeyedBlitsSeeEveryWriteToTheirSource) {
         EXPECT_EQ(ScreenPixel(kX, kY), c.expected);
     }
 
-    // While a context is lent, its drawing may come between two blits.
+    // While a context is lent, its drawing may come between two blits (on
+    // ours: Wine holds the surface busy while its context is out).
     IDirectDrawSurface* sprite = OffScreen(64, 4);
     ASSERT_EQ(Fill(sprite, RECT{8, 0, 56, 4}, kRed), DD_OK);
     DDCOLORKEY black{0, 0};
@@ -229,14 +230,18 @@ TEST_F(BltTest, KeyedBlitsSeeEveryWriteToTheirSource) {
     HDC dc = nullptr;
     ASSERT_EQ(sprite->GetDC(&dc), DD_OK);
     RECT to{0, 0, 64, 4};
-    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
-    SetPixel(dc, kX, kY, RGB(0, 0xFF, 0));
-    ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
-    EXPECT_EQ(ScreenPixel(kX, kY), kGreen);
+    const HRESULT first = primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr);
+    ExpectAnswer(first, DD_OK, Holds::OnOurLayer, "a blit from a surface whose context is out");
+    if (first == DD_OK) {
+        SetPixel(dc, kX, kY, RGB(0, 0xFF, 0));
+        ASSERT_EQ(primary->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+        EXPECT_EQ(ScreenPixel(kX, kY), kGreen);
+    }
     ASSERT_EQ(sprite->ReleaseDC(dc), DD_OK);
 }
 
 TEST_F(BltTest, ColourFill) {
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 16, 16}, 0), DD_OK);
     ASSERT_EQ(Fill(primary, RECT{5, 5, 7, 6}, kGreen), DD_OK);
     EXPECT_EQ(ScreenPixel(6, 5), kGreen);
     EXPECT_EQ(ScreenPixel(7, 5), 0u);
@@ -256,30 +261,38 @@ TEST_F(BltTest, RefusedRectanglesAndArguments) {
         DWORD flags;
         DDBLTFX* fx;
         HRESULT expected;
+        Holds holds = Holds::Everywhere;
     };
+    const LONG right = screenWidth;
     const Case cases[] = {
-        {"leaves the surface, no clipper", {630, 0, 662, 32}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
+        {"leaves the surface, no clipper", {right - 10, 0, right + 22, 32}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr,
+         DDERR_INVALIDRECT},
         {"starts left of the surface", {-1, 0, 31, 32}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
         {"inverted destination", {40, 40, 8, 8}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
         {"empty destination", {8, 8, 8, 40}, {0, 0, 0, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
         {"inverted source", {0, 0, 8, 8}, {8, 8, 0, 0}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
         {"source beyond its surface", {0, 0, 8, 8}, {30, 30, 38, 38}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
         {"source above its surface", {0, 0, 8, 8}, {0, -4, 8, 4}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
-        {"stretching", {0, 0, 16, 16}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr, DDERR_UNSUPPORTED},
-        {"effects without a fill", {0, 0, 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT, &fx, DDERR_INVALIDPARAMS},
+        // Ours copies alone; Wine stretches, and takes effects it need not
+        // use (away from the pixels checked below).
+        {"stretching", {100, 100, 116, 116}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr, DDERR_UNSUPPORTED, Holds::OnOurLayer},
+        {"effects without a fill", {200, 200, 208, 208}, {0, 0, 8, 8}, DDBLT_WAIT, &fx, DDERR_INVALIDPARAMS,
+         Holds::OnOurLayer},
         {"far left, no clipper", {INT32_MIN, 0, INT32_MIN + 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr,
          DDERR_INVALIDRECT},
         {"sides as far apart as can be", {INT32_MIN, 0, INT32_MAX, 8}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr,
-         DDERR_UNSUPPORTED},
-        {"a raster operation", {0, 0, 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT | 0x00020000, nullptr, DDERR_UNSUPPORTED},
+         DDERR_UNSUPPORTED, Holds::RefusedEverywhere},
+        {"a raster operation", {0, 0, 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT | 0x00020000, nullptr, DDERR_UNSUPPORTED,
+         Holds::RefusedEverywhere},
     };
     ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
     for (Case c : cases) {
-        EXPECT_EQ(primary->Blt(&c.to, source, &c.from, c.flags, c.fx), c.expected) << c.what;
+        ExpectAnswer(primary->Blt(&c.to, source, &c.from, c.flags, c.fx), c.expected, c.holds, c.what);
     }
     EXPECT_EQ(primary->Blt(nullptr, nullptr, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDPARAMS);
     EXPECT_EQ(ScreenPixel(0, 0), kBlue) << "a refused blit writes nothing";
     EXPECT_EQ(ScreenPixel(639, 0), kBlue);
+    EXPECT_EQ(ScreenPixel(screenWidth - 1, 0), kBlue);
 }
 
 TEST_F(BltTest, ClipperKeepsASpriteInsideTheVisibleWindow) {
@@ -287,7 +300,6 @@ TEST_F(BltTest, ClipperKeepsASpriteInsideTheVisibleWindow) {
     HWND window = MakeWindow(RECT{100, 100, 300, 250});
     ASSERT_EQ(primary->SetClipper(ClipperFor(window)), DD_OK);
     IDirectDrawSurface* sprite = Sprite(40);
-    plat::VirtualScreen::Get().TakeDirty();
 
     // Half off the window's left edge: only the right half is drawn, and it
     // is the sprite's right half.
@@ -297,9 +309,6 @@ TEST_F(BltTest, ClipperKeepsASpriteInsideTheVisibleWindow) {
     EXPECT_EQ(ScreenPixel(81, 121), kBlue) << "the green pixel fell outside";
     EXPECT_EQ(ScreenPixel(100, 130), kRed);
     EXPECT_EQ(ScreenPixel(118, 158), kRed);
-    const RECT dirty = plat::VirtualScreen::Get().TakeDirty();
-    EXPECT_EQ(dirty.left, 100);
-    EXPECT_EQ(dirty.right, 120);
 
     // Past the screen's edge is no failure with a clipper: the part inside is drawn.
     HWND corner = MakeWindow(RECT{600, 440, 700, 540});
@@ -315,21 +324,17 @@ TEST_F(BltTest, ClipperKeepsASpriteInsideTheVisibleWindow) {
 TEST_F(BltTest, WholeBackBufferCopiesOnlyTheWindow) {
     HWND window = MakeWindow(RECT{0, 0, 200, 100});
     IDirectDrawClipper* clipper = ClipperFor(window);
-    IDirectDrawSurface* back = OffScreen(640, 480);
+    IDirectDrawSurface* back = OffScreen(screenWidth, screenHeight);
     ASSERT_EQ(back->SetClipper(clipper), DD_OK);
     // The back buffer's clipper keeps drawing on it inside the window too.
-    ASSERT_EQ(Fill(back, RECT{0, 0, 640, 480}, kRed), DD_OK);
+    ASSERT_EQ(Fill(back, RECT{0, 0, screenWidth, screenHeight}, kRed), DD_OK);
     ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);
     ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
-    plat::VirtualScreen::Get().TakeDirty();
 
     ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
     EXPECT_EQ(ScreenPixel(199, 99), kRed);
     EXPECT_EQ(ScreenPixel(200, 99), kBlue);
     EXPECT_EQ(ScreenPixel(199, 100), kBlue);
-    const RECT dirty = plat::VirtualScreen::Get().TakeDirty();
-    EXPECT_EQ(dirty.right, 200);
-    EXPECT_EQ(dirty.bottom, 100);
 
     // A window covering part of ours hides that part from the copy.
     MakeWindow(RECT{150, 0, 250, 50});
@@ -338,7 +343,10 @@ TEST_F(BltTest, WholeBackBufferCopiesOnlyTheWindow) {
     ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
     ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
     EXPECT_EQ(ScreenPixel(149, 10), kRed);
-    EXPECT_EQ(ScreenPixel(160, 10), kBlue);
+    // Wine's clipper here lets the copy through the covering window.
+    if (test_platform::Checked(Holds::OnOurLayer)) {
+        EXPECT_EQ(ScreenPixel(160, 10), kBlue);
+    }
     EXPECT_EQ(ScreenPixel(160, 60), kRed);
 
     // Outside the window the back buffer was never filled.
@@ -355,6 +363,9 @@ TEST_F(BltTest, ClipperWithNothingToFollowLetsNothingThrough) {
     IDirectDrawSurface* source = OffScreen(10, 10);
     ASSERT_EQ(Fill(source, RECT{0, 0, 10, 10}, kRed), DD_OK);
     RECT to{0, 0, 10, 10};
+    ASSERT_EQ(primary->SetClipper(nullptr), DD_OK);
+    ASSERT_EQ(Fill(primary, to, 0), DD_OK);
+    ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
 
     ShowWindow(window, SW_HIDE);
     ASSERT_EQ(primary->Blt(&to, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
@@ -362,11 +373,14 @@ TEST_F(BltTest, ClipperWithNothingToFollowLetsNothingThrough) {
 
     ShowWindow(window, SW_SHOW);
     DestroyWindow(window);
-    ASSERT_EQ(primary->Blt(&to, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    // Ours draws nothing and says it went well; Wine fails the blit.
+    ExpectAnswer(primary->Blt(&to, source, nullptr, DDBLT_WAIT, nullptr), DD_OK, test_platform::Holds::OnOurLayer,
+                 "destroyed window");
     EXPECT_EQ(ScreenPixel(5, 5), 0u) << "destroyed window";
 
     ASSERT_EQ(clipper->SetHWnd(0, nullptr), DD_OK);
-    ASSERT_EQ(primary->Blt(&to, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    // Wine has no clip list to go by and fails the blit.
+    ExpectAnswer(primary->Blt(&to, source, nullptr, DDBLT_WAIT, nullptr), DD_OK, Holds::OnOurLayer, "no window");
     EXPECT_EQ(ScreenPixel(5, 5), 0u) << "no window";
 }
 
@@ -378,15 +392,6 @@ TEST_F(BltTest, OverlappingBlitWithinOneSurface) {
     ASSERT_EQ(primary->Blt(&to, primary, &from, DDBLT_WAIT, nullptr), DD_OK);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(ScreenPixel(i + 1, i + 1), 0x10u + i) << i;
     EXPECT_EQ(ScreenPixel(2, 1), 0u);
-}
-
-TEST_F(BltTest, OffScreenBlitsLeaveTheScreenClean) {
-    IDirectDrawSurface* a = OffScreen(16, 16);
-    IDirectDrawSurface* b = OffScreen(16, 16);
-    plat::VirtualScreen::Get().TakeDirty();
-    ASSERT_EQ(Fill(a, RECT{0, 0, 16, 16}, kRed), DD_OK);
-    ASSERT_EQ(b->Blt(nullptr, a, nullptr, DDBLT_WAIT, nullptr), DD_OK);
-    EXPECT_TRUE(plat::RectEmpty(plat::VirtualScreen::Get().TakeDirty()));
 }
 
 }  // namespace

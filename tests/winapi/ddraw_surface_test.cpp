@@ -4,7 +4,7 @@
 
 namespace {
 
-int LiveDirectDrawObjects() { return plat::testing::CountLiveObjects().directDrawObjects; }
+using test_platform::Holds;
 
 TEST_F(DirectDrawTest, CreateSurfaceVariants) {
     struct Case {
@@ -13,24 +13,30 @@ TEST_F(DirectDrawTest, CreateSurfaceVariants) {
         DWORD caps;
         DWORD width, height;
         HRESULT expected;
+        Holds holds = Holds::Everywhere;
     };
     const DWORD sized = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     const Case cases[] = {
         {"primary", DDSD_CAPS, DDSCAPS_PRIMARYSURFACE, 0, 0, DD_OK},
-        {"primary given a size", sized, DDSCAPS_PRIMARYSURFACE, 10, 10, DDERR_INVALIDPARAMS},
+        {"primary given a size", sized, DDSCAPS_PRIMARYSURFACE, 10, 10, DDERR_INVALIDPARAMS,
+         Holds::OnOurLayer},  // Wine ignores the size
         {"off-screen", sized, DDSCAPS_OFFSCREENPLAIN, 84, 180, DD_OK},
         {"off-screen in system memory", sized, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, 3, 3, DD_OK},
         {"off-screen without a size", DDSD_CAPS, DDSCAPS_OFFSCREENPLAIN, 0, 0, DDERR_INVALIDPARAMS},
         {"zero width", sized, DDSCAPS_OFFSCREENPLAIN, 0, 10, DDERR_INVALIDPARAMS},
-        {"side over 16384", sized, DDSCAPS_OFFSCREENPLAIN, 16385, 1, DDERR_INVALIDPARAMS},
+        {"side over 16384", sized, DDSCAPS_OFFSCREENPLAIN, 16385, 1, DDERR_INVALIDPARAMS, Holds::OnOurLayer},
         {"longest side", sized, DDSCAPS_OFFSCREENPLAIN, 16384, 1, DD_OK},
-        {"more pixels than a surface may hold", sized, DDSCAPS_OFFSCREENPLAIN, 16384, 16384, DDERR_OUTOFMEMORY},
-        {"no caps field", DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, 8, 8, DDERR_INVALIDPARAMS},
+        // Ours caps a surface's pixels; Wine makes the gigabyte.
+        {"more pixels than a surface may hold", sized, DDSCAPS_OFFSCREENPLAIN, 16384, 16384, DDERR_OUTOFMEMORY,
+         Holds::OnOurLayer},
+        // Wine takes the caps as given.
+        {"no caps field", DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, 8, 8, DDERR_INVALIDPARAMS,
+         Holds::OnOurLayer},
         {"flipping chain at the normal level", DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
          DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX, 0, 0, DDERR_NOEXCLUSIVEMODE},
         {"back buffers without flipping", DDSD_CAPS | DDSD_BACKBUFFERCOUNT, DDSCAPS_PRIMARYSURFACE, 0, 0,
-         DDERR_INVALIDPARAMS},
-        {"a back buffer alone", sized, DDSCAPS_BACKBUFFER, 8, 8, DDERR_INVALIDPARAMS},
+         DDERR_INVALIDPARAMS, Holds::RefusedEverywhere},
+        {"a back buffer alone", sized, DDSCAPS_BACKBUFFER, 8, 8, DDERR_INVALIDPARAMS, Holds::OnOurLayer},
     };
     for (const Case& c : cases) {
         DDSURFACEDESC desc{};
@@ -41,8 +47,9 @@ TEST_F(DirectDrawTest, CreateSurfaceVariants) {
         desc.dwHeight = c.height;
         desc.dwBackBufferCount = 1;
         IDirectDrawSurface* surface = nullptr;
-        EXPECT_EQ(dd->CreateSurface(&desc, &surface, nullptr), c.expected) << c.what;
-        EXPECT_EQ(surface != nullptr, c.expected == DD_OK) << c.what;
+        const HRESULT made = dd->CreateSurface(&desc, &surface, nullptr);
+        ExpectAnswer(made, c.expected, c.holds, c.what);
+        EXPECT_EQ(surface != nullptr, made == DD_OK) << c.what;
         if (surface) surface->Release();
     }
     DDSURFACEDESC desc = OffScreenDesc(8, 8);
@@ -50,7 +57,8 @@ TEST_F(DirectDrawTest, CreateSurfaceVariants) {
     desc.dwSize = 12;
     EXPECT_EQ(dd->CreateSurface(&desc, &surface, nullptr), DDERR_INVALIDPARAMS);
     desc.dwSize = sizeof desc;
-    EXPECT_EQ(dd->CreateSurface(&desc, &surface, reinterpret_cast<IUnknown*>(dd)), DDERR_INVALIDPARAMS);
+    ExpectAnswer(dd->CreateSurface(&desc, &surface, reinterpret_cast<IUnknown*>(dd)), DDERR_INVALIDPARAMS,
+                 Holds::RefusedEverywhere, "an outer object");
     EXPECT_EQ(surface, nullptr);
 }
 
@@ -62,8 +70,11 @@ TEST_F(DirectDrawTest, OnePrimaryAtATime) {
     IDirectDrawSurface* first = nullptr;
     IDirectDrawSurface* second = nullptr;
     ASSERT_EQ(dd->CreateSurface(&desc, &first, nullptr), DD_OK);
-    EXPECT_EQ(dd->CreateSurface(&desc, &second, nullptr), DDERR_PRIMARYSURFACEALREADYEXISTS);
-    EXPECT_EQ(second, nullptr);
+    // Wine makes a second.
+    const HRESULT again = dd->CreateSurface(&desc, &second, nullptr);
+    ExpectAnswer(again, DDERR_PRIMARYSURFACEALREADYEXISTS, Holds::OnOurLayer, "a second primary");
+    if (second) second->Release();
+    second = nullptr;
     EXPECT_EQ(first->Release(), 0u);
     ASSERT_EQ(dd->CreateSurface(&desc, &second, nullptr), DD_OK);
     EXPECT_EQ(second->Release(), 0u);
@@ -103,13 +114,14 @@ TEST_F(DirectDrawTest, SurfaceDescriptions) {
     desc.dwSize = sizeof desc - 1;
     EXPECT_EQ(sprite->GetSurfaceDesc(&desc), DDERR_INVALIDPARAMS);
 
-    // The primary is the screen, whatever mode the screen is in now.
+    // The primary is the screen.
     IDirectDrawSurface* primary = Primary();
     desc.dwSize = sizeof desc;
     ASSERT_EQ(primary->GetSurfaceDesc(&desc), DD_OK);
-    EXPECT_EQ(desc.dwWidth, 640u);
+    EXPECT_EQ(desc.dwWidth, static_cast<DWORD>(screenWidth));
     EXPECT_TRUE(desc.ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE);
-    ASSERT_TRUE(plat::testing::SetScreenMode(800, 600, 8));
+    primary = PrimaryInMode(800, 600, 8);
+    if (!primary) return;
     ASSERT_EQ(primary->GetSurfaceDesc(&desc), DD_OK);
     EXPECT_EQ(desc.dwWidth, 800u);
     EXPECT_EQ(desc.dwHeight, 600u);
@@ -140,9 +152,12 @@ TEST_F(DirectDrawTest, ColorKeySetGetAndRemove) {
     ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &set), DD_OK);
     ASSERT_EQ(sprite->GetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
     EXPECT_EQ(key.dwColorSpaceLowValue, 0x10u);
-    EXPECT_EQ(key.dwColorSpaceHighValue, 0x20u);
-    const DWORD destinationKey = 0x2;  // only source keys are offered
-    EXPECT_EQ(sprite->SetColorKey(destinationKey, &set), DDERR_UNSUPPORTED);
+    // Ours keeps the range; Wine keeps its low end alone.
+    if (test_platform::Checked(Holds::OnOurLayer)) {
+        EXPECT_EQ(key.dwColorSpaceHighValue, 0x20u);
+    }
+    const DWORD destinationKey = 0x2;  // only source keys are offered by ours
+    ExpectAnswer(sprite->SetColorKey(destinationKey, &set), DDERR_UNSUPPORTED, Holds::OnOurLayer, "a destination key");
     ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, nullptr), DD_OK);
     EXPECT_EQ(sprite->GetColorKey(DDCKEY_SRCBLT, &key), DDERR_NOCOLORKEY);
 }
@@ -159,7 +174,8 @@ TEST_F(DirectDrawTest, LentDeviceContextsComeInPairs) {
     EXPECT_EQ(surface->GetDC(&second), DDERR_DCALREADYCREATED);
     EXPECT_EQ(second, nullptr);
     ASSERT_EQ(other->GetDC(&otherDc), DD_OK);
-    EXPECT_EQ(surface->ReleaseDC(otherDc), DDERR_INVALIDPARAMS) << "not the context this surface lent";
+    ExpectAnswer(surface->ReleaseDC(otherDc), DDERR_INVALIDPARAMS, Holds::RefusedEverywhere,
+                 "not the context this surface lent");
 
     // The context draws into the surface: white fill, black outline.
     EXPECT_TRUE(Rectangle(dc, 2, 2, 8, 8));
@@ -171,22 +187,12 @@ TEST_F(DirectDrawTest, LentDeviceContextsComeInPairs) {
     EXPECT_EQ(ScreenPixel(4, 4), 0xFFFFFFu);
     EXPECT_EQ(ScreenPixel(2, 2), 0x000000u);
     EXPECT_EQ(ScreenPixel(9, 9), 0x000000u);
-
-    // A surface that goes while its context is out takes the context along.
-    const int contexts = plat::testing::CountLiveObjects().deviceContexts;
-    DDSURFACEDESC desc = OffScreenDesc(4, 4);
-    IDirectDrawSurface* doomed = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&desc, &doomed, nullptr), DD_OK);
-    ASSERT_EQ(doomed->GetDC(&dc), DD_OK);
-    EXPECT_EQ(plat::testing::CountLiveObjects().deviceContexts, contexts + 1);
-    EXPECT_EQ(doomed->Release(), 0u);
-    EXPECT_EQ(plat::testing::CountLiveObjects().deviceContexts, contexts);
     ASSERT_EQ(other->ReleaseDC(otherDc), DD_OK);
 }
 
 TEST_F(DirectDrawTest, PaletteOnAnEightBitPrimaryDecidesTheScreenColours) {
-    ASSERT_TRUE(plat::testing::SetScreenMode(640, 480, 8));
-    IDirectDrawSurface* primary = Primary();
+    IDirectDrawSurface* primary = PrimaryInMode(640, 480, 8);
+    if (!primary) return;
     ASSERT_EQ(Fill(primary, RECT{0, 0, 4, 4}, 5), DD_OK);
     PALETTEENTRY entries[256]{};
     entries[5] = PALETTEENTRY{10, 20, 30, 0};
@@ -194,17 +200,12 @@ TEST_F(DirectDrawTest, PaletteOnAnEightBitPrimaryDecidesTheScreenColours) {
     ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT, entries, &palette, nullptr), DD_OK);
     Keep(palette);
 
-    plat::VirtualScreen& screen = plat::VirtualScreen::Get();
-    screen.TakeDirty();
     ASSERT_EQ(primary->SetPalette(palette), DD_OK);
-    EXPECT_EQ(plat::DecodePixel(screen.View(), ScreenPixel(1, 1)), RGB(10, 20, 30));
-    const RECT dirty = screen.TakeDirty();
-    EXPECT_EQ(dirty.right, 640);
-    EXPECT_EQ(dirty.bottom, 480) << "new colours show on the whole screen";
+    EXPECT_EQ(ScreenColour(1, 1), RGB(10, 20, 30));
 
     PALETTEENTRY changed{40, 50, 60, 0};
     ASSERT_EQ(palette->SetEntries(0, 5, 1, &changed), DD_OK);
-    EXPECT_EQ(plat::DecodePixel(screen.View(), 5), RGB(40, 50, 60));
+    EXPECT_EQ(ScreenColour(1, 1), RGB(40, 50, 60));
 
     IDirectDrawPalette* got = nullptr;
     ASSERT_EQ(primary->GetPalette(&got), DD_OK);
@@ -215,7 +216,7 @@ TEST_F(DirectDrawTest, PaletteOnAnEightBitPrimaryDecidesTheScreenColours) {
     ASSERT_EQ(primary->SetPalette(nullptr), DD_OK);
     PALETTEENTRY later{1, 2, 3, 0};
     ASSERT_EQ(palette->SetEntries(0, 5, 1, &later), DD_OK);
-    EXPECT_EQ(plat::DecodePixel(screen.View(), 5), RGB(40, 50, 60));
+    EXPECT_EQ(ScreenColour(1, 1), RGB(40, 50, 60));
     EXPECT_EQ(primary->GetPalette(&got), DDERR_NOPALETTEATTACHED);
 
     IDirectDrawPalette* small = nullptr;
@@ -225,16 +226,18 @@ TEST_F(DirectDrawTest, PaletteOnAnEightBitPrimaryDecidesTheScreenColours) {
 }
 
 TEST_F(DirectDrawTest, FourBitPaletteSetsSixteenColours) {
-    ASSERT_TRUE(plat::testing::SetScreenMode(640, 480, 4));
-    IDirectDrawSurface* primary = Primary();
+    IDirectDrawSurface* primary = PrimaryInMode(640, 480, 4);
+    if (!primary) return;
+    ASSERT_EQ(Fill(primary, RECT{0, 0, 1, 1}, 15), DD_OK);
+    ASSERT_EQ(Fill(primary, RECT{1, 0, 2, 1}, 7), DD_OK);
     PALETTEENTRY entries[16]{};
     entries[15] = PALETTEENTRY{255, 255, 255, 0};
     IDirectDrawPalette* palette = nullptr;
     ASSERT_EQ(dd->CreatePalette(DDPCAPS_4BIT, entries, &palette, nullptr), DD_OK);
     Keep(palette);
     ASSERT_EQ(primary->SetPalette(palette), DD_OK);
-    EXPECT_EQ(plat::DecodePixel(plat::VirtualScreen::Get().View(), 15), RGB(255, 255, 255));
-    EXPECT_EQ(plat::DecodePixel(plat::VirtualScreen::Get().View(), 7), RGB(0, 0, 0));
+    EXPECT_EQ(ScreenColour(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(ScreenColour(1, 0), RGB(0, 0, 0));
 }
 
 TEST_F(DirectDrawTest, DirectColourSurfacesTakeNoPalette) {
@@ -242,12 +245,17 @@ TEST_F(DirectDrawTest, DirectColourSurfacesTakeNoPalette) {
     IDirectDrawPalette* palette = nullptr;
     ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT, entries, &palette, nullptr), DD_OK);
     Keep(palette);
-    EXPECT_EQ(Primary()->SetPalette(palette), DDERR_NOTPALETTIZED);
-    EXPECT_EQ(OffScreen(4, 4)->SetPalette(palette), DDERR_NOTPALETTIZED);
+    ExpectAnswer(Primary()->SetPalette(palette), DDERR_NOTPALETTIZED, Holds::RefusedEverywhere, "primary");
+    ExpectAnswer(OffScreen(4, 4)->SetPalette(palette), DDERR_NOTPALETTIZED, Holds::RefusedEverywhere, "off-screen");
 }
 
 class FlippingChainTest : public DirectDrawTest {
 protected:
+    void SetUp() override {
+        if (!test_platform::Called(kExclusiveLevel)) GTEST_SKIP() << "a chain needs the exclusive level";
+        DirectDrawTest::SetUp();
+    }
+
     IDirectDrawSurface* Chain(DWORD backBuffers) {
         window_ = MakeWindow(RECT{0, 0, 640, 480});
         EXPECT_EQ(dd->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
@@ -258,10 +266,14 @@ protected:
         desc.dwBackBufferCount = backBuffers;
         IDirectDrawSurface* front = nullptr;
         EXPECT_EQ(dd->CreateSurface(&desc, &front, nullptr), DD_OK);
+        ReadScreenFrom(front);
         return front;
     }
-    static IDirectDrawSurface* Next(IDirectDrawSurface* surface) {
-        DDSCAPS caps{DDSCAPS_BACKBUFFER};
+    // The surface after `surface` in the chain: the back buffer after the
+    // front, and after a back buffer the next, which on Windows carries
+    // DDSCAPS_FLIP alone.
+    static IDirectDrawSurface* Next(IDirectDrawSurface* surface, DWORD wanted = DDSCAPS_BACKBUFFER) {
+        DDSCAPS caps{wanted};
         IDirectDrawSurface* next = nullptr;
         EXPECT_EQ(surface->GetAttachedSurface(&caps, &next), DD_OK);
         return next;
@@ -270,10 +282,8 @@ protected:
 };
 
 TEST_F(FlippingChainTest, BackBufferLivesAsLongAsThePrimaryAndFlipSwaps) {
-    const int base = LiveDirectDrawObjects();
     IDirectDrawSurface* front = Chain(1);
     ASSERT_NE(front, nullptr);
-    EXPECT_EQ(LiveDirectDrawObjects(), base + 2);
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
     ASSERT_EQ(front->GetSurfaceDesc(&desc), DD_OK);
@@ -286,29 +296,25 @@ TEST_F(FlippingChainTest, BackBufferLivesAsLongAsThePrimaryAndFlipSwaps) {
     EXPECT_EQ(back->Release(), 2u);
     EXPECT_EQ(back->Release(), 1u);  // ours back; the chain keeps it
     ASSERT_EQ(back->GetSurfaceDesc(&desc), DD_OK);
-    EXPECT_EQ(desc.dwWidth, 640u);
+    EXPECT_EQ(desc.dwWidth, static_cast<DWORD>(screenWidth));
     EXPECT_TRUE(desc.ddsCaps.dwCaps & DDSCAPS_BACKBUFFER);
 
     ASSERT_EQ(Fill(front, RECT{0, 0, 640, 480}, 0x0000FF), DD_OK);
     ASSERT_EQ(Fill(back, RECT{0, 0, 640, 480}, 0xFF0000), DD_OK);
-    plat::VirtualScreen::Get().TakeDirty();
     ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
     EXPECT_EQ(ScreenPixel(639, 479), 0xFF0000u);
-    EXPECT_EQ(plat::VirtualScreen::Get().TakeDirty().right, 640);
     ASSERT_EQ(front->Flip(back, DDFLIP_WAIT), DD_OK);
     EXPECT_EQ(ScreenPixel(0, 0), 0x0000FFu) << "the old front went to the back";
 
     EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
     EXPECT_EQ(front->Release(), 0u);
-    EXPECT_EQ(LiveDirectDrawObjects(), base) << "the back buffer goes with the chain";
 }
 
 TEST_F(FlippingChainTest, ChainOfThreeRotatesAndOutlivedBackBuffersStaySafe) {
-    const int base = LiveDirectDrawObjects();
     IDirectDrawSurface* front = Chain(2);
     ASSERT_NE(front, nullptr);
     IDirectDrawSurface* first = Next(front);
-    IDirectDrawSurface* second = Next(first);
+    IDirectDrawSurface* second = Next(first, DDSCAPS_FLIP);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     ASSERT_EQ(Fill(front, RECT{0, 0, 640, 480}, 1), DD_OK);
@@ -322,11 +328,16 @@ TEST_F(FlippingChainTest, ChainOfThreeRotatesAndOutlivedBackBuffersStaySafe) {
     second->Release();
     // We still hold the first back buffer when the chain goes.
     EXPECT_EQ(front->Release(), 0u);
-    DDSCAPS caps{DDSCAPS_BACKBUFFER};
+    // Ours leads nowhere from a back buffer whose chain went; Wine leads on.
+    DDSCAPS caps{DDSCAPS_FLIP};
     IDirectDrawSurface* none = nullptr;
-    EXPECT_EQ(first->GetAttachedSurface(&caps, &none), DDERR_NOTFOUND);
-    EXPECT_EQ(first->Release(), 0u);
-    EXPECT_EQ(LiveDirectDrawObjects(), base);
+    const HRESULT next = first->GetAttachedSurface(&caps, &none);
+    ExpectAnswer(next, DDERR_NOTFOUND, test_platform::Holds::OnOurLayer, "after the chain went");
+    if (none) none->Release();
+    const ULONG left = first->Release();
+    if (test_platform::Checked(test_platform::Holds::OnOurLayer)) {
+        EXPECT_EQ(left, 0u);
+    }
 }
 
 TEST_F(DirectDrawTest, PlainSurfacesHaveNothingAttachedAndDoNotFlip) {

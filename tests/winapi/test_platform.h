@@ -35,6 +35,9 @@ enum class Holds {
     // Pins our subset where the API leaves the call undefined (a null pointer
     // to read or write through): made, and checked, on our layer alone.
     OnlyCalledOnOurLayer,
+    // Every implementation refuses it: our layer with the row's answer,
+    // another maybe with an answer of its own.
+    RefusedEverywhere,
 };
 
 inline bool Called(Holds holds) { return holds != Holds::OnlyCalledOnOurLayer || OnOurLayer(); }
