@@ -11,6 +11,7 @@ namespace {
 
 using msglog::Expected;
 using msglog::Optional;
+using test_platform::Holds;
 
 class WindowLayer : public msglog::WindowTest {
 protected:
@@ -54,10 +55,9 @@ TEST_F(WindowLayer, FocusInADescendantMovesToTheDyingWindowsParent) {
     EXPECT_EQ(GetFocus(), frameTold ? frame : nullptr);
 }
 
-#ifndef _WIN32
 // The program's frame hands the focus on to its current screen, which, during
-// a screen change, is the screen being destroyed: that request is refused.
-// (Wine grants it, and the focus dies with the window.)
+// a screen change, is the screen being destroyed: ours refuses that request.
+// (Wine grants it, and the focus dies with the window: the row holds on ours.)
 TEST_F(WindowLayer, DyingWindowCannotTakeTheFocusBack) {
     HWND current = Make("first", WS_CHILD | WS_VISIBLE, frame);
     HWND refocused = reinterpret_cast<HWND>(1);
@@ -76,6 +76,7 @@ TEST_F(WindowLayer, DyingWindowCannotTakeTheFocusBack) {
     log.Ignore(WM_ERASEBKGND);
     log.Take();
     SendMessageA(current, WM_KEYDOWN, VK_RETURN, 1);
+    if (!test_platform::Checked(Holds::OnOurLayer)) return;
     // WM_KEYDOWN to first, whose handler destroys it and makes second
     ExpectLog({
         {"first", WM_KEYDOWN, "key=13"},
@@ -92,25 +93,28 @@ TEST_F(WindowLayer, DyingWindowCannotTakeTheFocusBack) {
     EXPECT_EQ(GetFocus(), log.Find("second"));
 }
 
-// (Wine starts the destruction again: WM_DESTROY over and over, and TRUE.)
+// The second DestroyWindow, from inside the first, is made on ours alone:
+// Wine starts the destruction again, WM_DESTROY over and over, and TRUE.
 TEST_F(WindowLayer, SecondDestroyOfADyingWindowIsRefused) {
+    const bool again = test_platform::Called(Holds::OnlyCalledOnOurLayer);
     HWND w = Make("w", WS_POPUP);
-    BOOL again = TRUE;
-    log.On("w", WM_DESTROY, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
-        again = DestroyWindow(hwnd);
-        return 0;
-    });
-    log.On("w", WM_NCDESTROY, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
-        EXPECT_FALSE(DestroyWindow(hwnd));
-        return 0;
-    });
+    BOOL destroyedAgain = FALSE;
+    if (again) {
+        log.On("w", WM_DESTROY, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+            destroyedAgain = DestroyWindow(hwnd);
+            return 0;
+        });
+        log.On("w", WM_NCDESTROY, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+            EXPECT_FALSE(DestroyWindow(hwnd));
+            return 0;
+        });
+    }
     log.Take();
     EXPECT_TRUE(DestroyWindow(w));
     ExpectLog({{"w", WM_DESTROY}, {"w", WM_NCDESTROY}});
-    EXPECT_FALSE(again);
+    EXPECT_FALSE(destroyedAgain);
     EXPECT_FALSE(DestroyWindow(w));
 }
-#endif  // _WIN32
 
 TEST_F(WindowLayer, ChildMadeDuringASiblingsDestroyStillGetsDestroy) {
     Make("child", WS_CHILD | WS_VISIBLE, frame);
@@ -135,31 +139,33 @@ TEST_F(WindowLayer, ChildMadeDuringASiblingsDestroyStillGetsDestroy) {
     });
 }
 
-#ifndef _WIN32
-// (Wine erases the frame inside ShowWindow.)
+// The logs hold on ours: Wine erases the frame inside ShowWindow.
 TEST_F(WindowLayer, ErasingWaitsForBeginPaint) {
     HWND child = Make("child", WS_CHILD | WS_VISIBLE, frame, {0, 0, 100, 100});
     DispatchPending();
     log.Take();
     ShowWindow(child, SW_HIDE);
-    ExpectLog({});  // nothing erased yet
+    const bool ours = test_platform::Checked(Holds::OnOurLayer);
+    if (ours) ExpectLog({});  // nothing erased yet
     DispatchPending();
     // The frame repaints what the child covered, erasing as it begins
-    ExpectLog({{"frame", WM_PAINT}, {"frame", WM_ERASEBKGND}});
+    if (ours) ExpectLog({{"frame", WM_PAINT}, {"frame", WM_ERASEBKGND}});
 }
 
-// (Under Wine the frame has no update region yet when DestroyWindow returns.)
+// The update region holds on ours: under Wine the frame has none yet when
+// DestroyWindow returns.
 TEST_F(WindowLayer, DestroyingATopLevelWindowRepaintsWhatWasBeneath) {
     HWND above = Make("above", WS_POPUP | WS_VISIBLE, nullptr, {600, 400, 700, 500});
     DispatchPending();
     DestroyWindow(above);
     RECT update{};
-    ASSERT_TRUE(GetUpdateRect(frame, &update, FALSE));
+    const BOOL due = GetUpdateRect(frame, &update, FALSE);
+    if (!test_platform::Checked(Holds::OnOurLayer)) return;
+    ASSERT_TRUE(due);
     EXPECT_EQ(update.left, 600);
     EXPECT_EQ(update.top, 400);
     EXPECT_EQ(update.right, 640);
     EXPECT_EQ(update.bottom, 480);
 }
-#endif  // _WIN32
 
 }  // namespace
