@@ -2,7 +2,8 @@
 # ccache: the builds share their compiles (scripts/compile-cache.sh), and putting
 # each mutated file back costs the mutation check no second compile; lld links
 # the mutation check's builds.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config ccache libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config ccache libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core
+  libwayland-dev wayland-protocols libxkbcommon-dev)
 # The real-window tests run under Xvfb, with openbox and with no window manager;
 # help2man writes the manual page that the build under an odd path is checked on.
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev sway wtype grim

@@ -87,13 +87,8 @@ protected:
 
     void StartGame(std::map<std::string, std::string> more = {}) {
         std::map<std::string, std::string> environment = session_.Environment();
-        environment["CORVANEL_VIDEO"] = "sdl";
+        // The session's own choice: the game's Wayland backend.
         environment["CORVANEL_SCALE"] = "1";
-        // SDL's Wayland backend keeps its keyboard state (libxkbcommon) and
-        // strings of libraries it loads and unloads at exit; their stacks end in
-        // unloaded modules that no suppression can name. The X real-window tests
-        // check the game's own exit for leaks.
-        environment["ASAN_OPTIONS"] = "detect_leaks=0";
         for (const auto& [name, value] : more) environment[name] = value;
         // The game runs as the session's user, from copies that user can read.
         if (environment.count("CORVANEL_INPUT")) {
@@ -293,25 +288,46 @@ TEST_F(WaylandWindow, HighDensityOutputScalesInItsOwnPixels) {
     CloseFromTheCompositor();
 }
 
-// Where a Wayland desktop also offers X (Xwayland), the game opens on X, as
-// SDL itself would choose; SDL_VIDEODRIVER=wayland chooses Wayland there.
-TEST_F(WaylandWindow, BothSessionsOfferedOpensOnX) {
+// Where a Wayland desktop also offers X (Xwayland, as every GNOME and KDE
+// session does), the game opens on Wayland, where a scaled desktop cannot
+// blur it; CORVANEL_VIDEO=sdl or SDL_VIDEODRIVER=x11 keeps X.
+TEST_F(WaylandWindow, BothSessionsOfferedOpensOnWaylandUnlessXIsAskedFor) {
     xvfb::XSession x;
     std::string error;
     ASSERT_TRUE(x.Start(640, 480, &error)) << error;
-    StartGame({{"DISPLAY", x.DisplayName()}});
     const RgbImage title = Load("ref-title-0.png");
-    RgbImage seen;
-    long differing = -1;
-    for (int tries = 0; tries < 600 && differing != 0; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (x.Capture(0, 0, 640, 480, &seen)) differing = test_support::CountDifferingPixels(seen, title);
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        bool onX;
+    } kChoices[] = {
+        {"the session's choice", {}, false},
+        {"CORVANEL_VIDEO=sdl", {{"CORVANEL_VIDEO", "sdl"}}, true},
+        {"SDL_VIDEODRIVER=x11", {{"SDL_VIDEODRIVER", "x11"}}, true},
+    };
+    for (const auto& choice : kChoices) {
+        SCOPED_TRACE(choice.name);
+        std::map<std::string, std::string> environment = choice.environment;
+        environment["DISPLAY"] = x.DisplayName();
+        StartGame(environment);
+        xvfb::Place place;
+        if (choice.onX) {
+            RgbImage seen;
+            long differing = -1;
+            for (int tries = 0; tries < 600 && differing != 0; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (x.Capture(0, 0, 640, 480, &seen)) differing = test_support::CountDifferingPixels(seen, title);
+            }
+            EXPECT_EQ(differing, 0) << "the title on X";
+            EXPECT_FALSE(session_.FindWindow(kAppId, &place)) << "no window under Wayland";
+            ASSERT_TRUE(x.RequestClose(x.FindWindow("Corvanel")));
+            EXPECT_EQ(game_.Wait(30000), 0) << ReadFile(Stderr());
+        } else {
+            EXPECT_EQ(WaitForPicture(title, "both-title.png", Where::InWindow, 60000), 0) << "the title on Wayland";
+            EXPECT_EQ(x.FindWindow("Corvanel"), 0u) << "no window on X";
+            CloseFromTheCompositor();
+        }
     }
-    EXPECT_EQ(differing, 0) << "the title on X";
-    xvfb::Place place;
-    EXPECT_FALSE(session_.FindWindow(kAppId, &place)) << "no window under Wayland";
-    ASSERT_TRUE(x.RequestClose(x.FindWindow("Corvanel")));
-    EXPECT_EQ(game_.Wait(30000), 0) << ReadFile(Stderr());
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ VideoDriverChoice ChooseVideoDriver(const char* sdlVideoDriver, const char* disp
         return choice;
     }
     // Where both are set (a Wayland desktop with Xwayland) X11 comes first,
-    // as SDL 2.26 itself orders them: the game behaves there as on any X
-    // desktop, and SDL_VIDEODRIVER=wayland asks for Wayland. A Wayland
-    // session with no X server gets native Wayland.
+    // as SDL 2.26 itself orders them: SDL's Wayland costs the whole GL
+    // stack, and the session's own choice there is our Wayland backend
+    // (OpensOnWayland), so SDL is asked for only to keep X.
     if (x11) {
         choice.hint = "x11";
         choice.wanted = "DISPLAY=" + Quoted(display);
@@ -49,6 +49,10 @@ int XScreenNamed(const char* display) {
         screen = screen * 10 + (*digit - '0');
     }
     return screen;
+}
+
+bool OpensOnWayland(const char* sdlVideoDriver, const char* waylandDisplay) {
+    return Set(waylandDisplay) && (!Set(sdlVideoDriver) || std::strcmp(sdlVideoDriver, "wayland") == 0);
 }
 
 std::string RefuseStartedDriver(const VideoDriverChoice& choice, const char* driver) {

@@ -22,6 +22,12 @@ struct VideoDriverChoice {
 // From the values of SDL_VIDEODRIVER, DISPLAY and WAYLAND_DISPLAY (null: unset).
 VideoDriverChoice ChooseVideoDriver(const char* sdlVideoDriver, const char* display, const char* waylandDisplay);
 
+// Whether the session's own choice is the native Wayland backend rather than
+// SDL: a session that offers Wayland (WAYLAND_DISPLAY set, with or without
+// DISPLAY), unless SDL_VIDEODRIVER names another driver than "wayland"
+// (SDL_VIDEODRIVER=x11 keeps X).
+bool OpensOnWayland(const char* sdlVideoDriver, const char* waylandDisplay);
+
 // Once SDL started on `driver`: empty when it shows a window, else why not.
 std::string RefuseStartedDriver(const VideoDriverChoice& choice, const char* driver);
 

@@ -1,0 +1,311 @@
+#include "host/wayland/wayland_window.h"
+
+#include "fractional-scale-v1-client.h"
+#include "viewporter-client.h"
+#include "xdg-decoration-unstable-v1-client.h"
+#include "xdg-shell-client.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace plat::host::wayland {
+namespace {
+
+// The desktop entry's name (packaging/corvanel.desktop), which the
+// compositor matches the window to for its icon and its name.
+constexpr const char* kAppId = "corvanel";
+// Two buffers take turns; a third covers a compositor that holds the one
+// shown until the next is shown.
+constexpr size_t kMostBuffers = 3;
+
+uint32_t XrgbAt(const PixelView& screen, int x, int y) {
+    const COLORREF c = DecodePixel(screen, ReadPixel(screen, x, y));
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void ToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+
+}  // namespace
+
+WaylandWindow::WaylandWindow(WaylandDisplay& display, const TopLevelWindow& top, int windowScale, bool fullScreen,
+                             std::function<void()> closed)
+    : display_(display), closed_(std::move(closed)), windowScale_(std::max(1, windowScale)) {
+    width_ = std::max(1, static_cast<int>(top.rect.right - top.rect.left));
+    height_ = std::max(1, static_cast<int>(top.rect.bottom - top.rect.top));
+    picture_.assign(static_cast<size_t>(width_) * height_, 0);
+    unshown_.assign(static_cast<size_t>(height_), false);
+    surface_ = wl_compositor_create_surface(display_.Compositor());
+    static const wl_surface_listener kSurfaceListener = {&WaylandWindow::Enter, &WaylandWindow::Leave};
+    wl_surface_add_listener(surface_, &kSurfaceListener, this);
+    if (display_.Viewporter()) viewport_ = wp_viewporter_get_viewport(display_.Viewporter(), surface_);
+    if (display_.FractionalScales() && viewport_) {
+        fractionalScale_ = wp_fractional_scale_manager_v1_get_fractional_scale(display_.FractionalScales(), surface_);
+        static const wp_fractional_scale_v1_listener kScaleListener = {&WaylandWindow::PreferredScale};
+        wp_fractional_scale_v1_add_listener(fractionalScale_, &kScaleListener, this);
+    }
+    xdgSurface_ = xdg_wm_base_get_xdg_surface(display_.WmBase(), surface_);
+    static const xdg_surface_listener kXdgSurfaceListener = {&WaylandWindow::Configure};
+    xdg_surface_add_listener(xdgSurface_, &kXdgSurfaceListener, this);
+    toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+    static const xdg_toplevel_listener kToplevelListener = {&WaylandWindow::ToplevelConfigure,
+                                                            &WaylandWindow::ToplevelClose, &ToplevelBounds,
+                                                            &ToplevelCapabilities};
+    xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
+    xdg_toplevel_set_title(toplevel_, top.title.c_str());
+    xdg_toplevel_set_app_id(toplevel_, kAppId);
+    // The game's window has no frame of its own, and we draw none: where the
+    // compositor offers to draw one, it is asked to.
+    if (display_.Decorations()) {
+        decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(display_.Decorations(), toplevel_);
+        zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
+    if (fullScreen) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    // Mapped by the first buffer, which follows the first configure.
+    wl_surface_commit(surface_);
+    display_.Flush();
+}
+
+WaylandWindow::~WaylandWindow() {
+    if (frame_) wl_callback_destroy(frame_);
+    if (decoration_) zxdg_toplevel_decoration_v1_destroy(decoration_);
+    if (fractionalScale_) wp_fractional_scale_v1_destroy(fractionalScale_);
+    if (viewport_) wp_viewport_destroy(viewport_);
+    xdg_toplevel_destroy(toplevel_);
+    xdg_surface_destroy(xdgSurface_);
+    wl_surface_destroy(surface_);
+    buffers_.clear();
+    display_.Flush();
+}
+
+void WaylandWindow::Retitle(const std::string& title) {
+    xdg_toplevel_set_title(toplevel_, title.c_str());
+    display_.Flush();
+}
+
+void WaylandWindow::SetFullScreen(bool fullScreen) {
+    if (fullScreen) {
+        xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    } else {
+        xdg_toplevel_unset_fullscreen(toplevel_);
+    }
+    display_.Flush();
+}
+
+void WaylandWindow::Present(const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) {
+    const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
+    if (width <= 0 || height <= 0) return;
+    const bool whole = !SameRect(windowRect, lastRect_);
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        picture_.assign(static_cast<size_t>(width_) * height_, 0);
+        unshown_.assign(static_cast<size_t>(height_), false);
+        layoutScale120_ = 0;  // laid out anew
+        LayOut();
+    }
+    lastRect_ = windowRect;
+    if (whole) {
+        std::vector<RowSpan> rows;
+        for (int y = 0; y < height_; ++y) rows.push_back(RowSpan{y, 0, width_});
+        TakeRows(screen, windowRect, rows);
+    } else {
+        TakeRows(screen, windowRect, changes.Rows());
+    }
+    DrawIfDue();
+}
+
+// Into the picture, black where the window lies off the screen.
+void WaylandWindow::TakeRows(const PixelView& screen, const RECT& windowRect, const std::vector<RowSpan>& rows) {
+    for (const RowSpan& span : rows) {
+        if (span.y < 0 || span.y >= height_) continue;
+        const int left = std::max(0, span.left), right = std::min(width_, span.right);
+        if (left >= right) continue;
+        uint32_t* row = picture_.data() + static_cast<size_t>(span.y) * width_;
+        const int sy = windowRect.top + span.y;
+        for (int x = left; x < right;) {
+            const int sx = windowRect.left + x;
+            if (sy < 0 || sy >= screen.height || sx < 0 || sx >= screen.width) {
+                row[x++] = 0;
+                continue;
+            }
+            const int run = std::min(right - x, screen.width - sx);
+            if (screen.format == PixelFormat::Xrgb8888) {
+                const uint32_t* from = reinterpret_cast<const uint32_t*>(screen.Row(sy)) + sx;
+                std::copy(from, from + run, row + x);
+            } else {
+                for (int i = 0; i < run; ++i) row[x + i] = XrgbAt(screen, sx + i, sy);
+            }
+            x += run;
+        }
+        unshown_[static_cast<size_t>(span.y)] = true;
+        anyUnshown_ = true;
+    }
+}
+
+// Fractional scaling's word first; else the output's own pixels against its
+// logical size, which a viewport can show one for one; else its whole scale.
+int WaylandWindow::Scale120() const {
+    if (fractionalScale_ && preferred120_ > 0) return preferred120_;
+    const Output* output = on_ ? display_.Find(on_) : nullptr;
+    if (!output && !display_.Outputs().empty()) output = display_.Outputs().front().get();
+    if (!output) return kScaleUnit;
+    return viewport_ ? output->Scale120() : output->scale * kScaleUnit;
+}
+
+void WaylandWindow::LayOut() {
+    const int scale120 = Scale120();
+    const int block = BlockForWindowScale(windowScale_, scale120);
+    const int logicalWidth = askedWidth_ > 0 ? askedWidth_ : LogicalLengthFor(width_ * block, scale120);
+    const int logicalHeight = askedHeight_ > 0 ? askedHeight_ : LogicalLengthFor(height_ * block, scale120);
+    if (scale120 == layoutScale120_ && logicalWidth == layout_.logicalWidth && logicalHeight == layout_.logicalHeight) {
+        return;
+    }
+    const PictureLayout layout = LayOutPicture(width_, height_, logicalWidth, logicalHeight, scale120);
+    if (layout.bufferWidth != layout_.bufferWidth || layout.bufferHeight != layout_.bufferHeight ||
+        layout.block != layout_.block || layout.x != layout_.x || layout.y != layout_.y ||
+        (!buffers_.empty() && static_cast<int>(buffers_.front()->StaleRows().size()) != height_)) {
+        buffers_.clear();  // the compositor keeps what it shows of them
+    }
+    layout_ = layout;
+    layoutScale120_ = scale120;
+    if (viewport_) {
+        wp_viewport_set_destination(viewport_, logicalWidth, logicalHeight);
+    } else {
+        wl_surface_set_buffer_scale(surface_, scale120 / kScaleUnit);
+    }
+    relaidOut_ = true;
+    anyUnshown_ = true;
+}
+
+void WaylandWindow::OutputsChanged() {
+    if (!configured_) return;
+    LayOut();
+    DrawIfDue();
+}
+
+ShmBuffer* WaylandWindow::FreeBuffer() {
+    for (auto& buffer : buffers_) {
+        if (!buffer->Busy()) return buffer.get();
+    }
+    if (buffers_.size() >= kMostBuffers) return nullptr;
+    std::unique_ptr<ShmBuffer> made =
+        ShmBuffer::Create(display_.Shm(), layout_.bufferWidth, layout_.bufferHeight, height_);
+    if (!made) {
+        std::fprintf(stderr, "wayland: no memory for a %d x %d picture\n", layout_.bufferWidth, layout_.bufferHeight);
+        return nullptr;
+    }
+    buffers_.push_back(std::move(made));
+    return buffers_.back().get();
+}
+
+void WaylandWindow::DrawIfDue() {
+    if (!configured_ || frame_ || !anyUnshown_) return;
+    if (ShmBuffer* buffer = FreeBuffer()) Draw(*buffer);
+}
+
+void WaylandWindow::Draw(ShmBuffer& buffer) {
+    const int block = layout_.block;
+    const int columns = std::min(width_ * block, buffer.Width() - layout_.x);
+    std::vector<bool>& stale = buffer.StaleRows();
+    for (int y = 0; y < height_; ++y) {
+        if (!stale[static_cast<size_t>(y)] && !unshown_[static_cast<size_t>(y)]) continue;
+        const int top = layout_.y + y * block;
+        if (top >= buffer.Height() || columns <= 0) break;
+        const uint32_t* from = picture_.data() + static_cast<size_t>(y) * width_;
+        uint32_t* out = buffer.Row(top) + layout_.x;
+        if (block == 1) {
+            std::copy(from, from + columns, out);
+        } else {
+            for (int x = 0, at = 0; at < columns; ++x, at += block) {
+                std::fill(out + at, out + std::min(at + block, columns), from[x]);
+            }
+        }
+        for (int k = 1; k < block && top + k < buffer.Height(); ++k) std::copy(out, out + columns, buffer.Row(top + k) + layout_.x);
+    }
+    // The compositor holds the last buffer shown: this frame's rows are all
+    // that changed against it.
+    if (relaidOut_) {
+        wl_surface_damage_buffer(surface_, 0, 0, buffer.Width(), buffer.Height());
+    } else {
+        for (int y = 0; y < height_;) {
+            if (!unshown_[static_cast<size_t>(y)]) {
+                ++y;
+                continue;
+            }
+            int end = y;
+            while (end < height_ && unshown_[static_cast<size_t>(end)]) ++end;
+            wl_surface_damage_buffer(surface_, layout_.x, layout_.y + y * block, columns, (end - y) * block);
+            y = end;
+        }
+    }
+    for (auto& other : buffers_) {
+        if (other.get() == &buffer) continue;
+        std::vector<bool>& lacks = other->StaleRows();
+        for (size_t y = 0; y < lacks.size() && y < unshown_.size(); ++y) lacks[y] = lacks[y] || unshown_[y];
+    }
+    std::fill(stale.begin(), stale.end(), false);
+    std::fill(unshown_.begin(), unshown_.end(), false);
+    anyUnshown_ = false;
+    relaidOut_ = false;
+    wl_surface_attach(surface_, buffer.Handle(), 0, 0);
+    frame_ = wl_surface_frame(surface_);
+    static const wl_callback_listener kFrameListener = {&WaylandWindow::FrameDone};
+    wl_callback_add_listener(frame_, &kFrameListener, this);
+    wl_surface_commit(surface_);
+    buffer.Attached();
+    display_.Flush();
+}
+
+void WaylandWindow::Configure(void* data, xdg_surface* surface, uint32_t serial) {
+    auto* self = static_cast<WaylandWindow*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    self->configured_ = true;
+    self->LayOut();
+    // Every configure is answered with a commit, a buffer first of all.
+    if (!self->anyUnshown_) {
+        self->relaidOut_ = true;
+        self->anyUnshown_ = true;
+    }
+    if (self->frame_) {
+        wl_callback_destroy(self->frame_);
+        self->frame_ = nullptr;
+    }
+    self->DrawIfDue();
+}
+
+void WaylandWindow::ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+    auto* self = static_cast<WaylandWindow*>(data);
+    self->askedWidth_ = std::max(0, width);
+    self->askedHeight_ = std::max(0, height);
+}
+
+void WaylandWindow::ToplevelClose(void* data, xdg_toplevel*) { static_cast<WaylandWindow*>(data)->closed_(); }
+
+void WaylandWindow::Enter(void* data, wl_surface*, wl_output* output) {
+    auto* self = static_cast<WaylandWindow*>(data);
+    self->on_ = output;
+    self->OutputsChanged();
+}
+
+void WaylandWindow::Leave(void*, wl_surface*, wl_output*) {}
+
+void WaylandWindow::PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale120) {
+    auto* self = static_cast<WaylandWindow*>(data);
+    self->preferred120_ = static_cast<int>(scale120);
+    self->OutputsChanged();
+}
+
+void WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32_t) {
+    auto* self = static_cast<WaylandWindow*>(data);
+    wl_callback_destroy(callback);
+    self->frame_ = nullptr;
+    self->DrawIfDue();
+}
+
+}  // namespace plat::host::wayland
