@@ -191,7 +191,7 @@ bool WaylandSession::Capture(test_support::RgbImage* image) {
     const std::string shot = home_ + "/grim.png";
     std::string output, error;
     // Uncompressed: a look at a large output costs a fraction of the time.
-    return Run({"grim", "-l", "0", shot}, &output) && test_support::ReadPng(shot, image, &error);
+    return Run({"grim", "-l", "0", "-s", captureScale_, shot}, &output) && test_support::ReadPng(shot, image, &error);
 }
 
 bool WaylandSession::CaptureArea(const Place& area, test_support::RgbImage* image) {
@@ -199,7 +199,7 @@ bool WaylandSession::CaptureArea(const Place& area, test_support::RgbImage* imag
     const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " +
                                  std::to_string(area.width) + "x" + std::to_string(area.height);
     std::string output, error;
-    return Run({"grim", "-l", "0", "-g", geometry, shot}, &output) && test_support::ReadPng(shot, image, &error);
+    return Run({"grim", "-l", "0", "-s", captureScale_, "-g", geometry, shot}, &output) && test_support::ReadPng(shot, image, &error);
 }
 
 bool WaylandSession::TapKey(const std::string& key) {

@@ -41,6 +41,9 @@ public:
 
     // The content of the window of `appId` in sway's tree; false when there is none.
     bool FindWindow(const std::string& appId, Place* place);
+    // In the output's own pixels at `scale` (grim's own choice, the largest
+    // whole output scale, would resample a fractional one).
+    void SetCaptureScale(const std::string& scale) { captureScale_ = scale; }
     bool Capture(test_support::RgbImage* image);
     // Part of the output, in its logical units; quicker than the whole.
     bool CaptureArea(const Place& area, test_support::RgbImage* image);
@@ -53,11 +56,14 @@ public:
     // Gives the seat a keyboard again. Call before starting a client once
     // wtype has typed: the seat is then left with none (see AddKeyboard).
     bool RenewKeyboard(std::string* error);
+    // The compositor goes away at once, as when it crashes.
+    void KillCompositor() { sway_.Kill(); }
 
 private:
     bool Run(const std::vector<std::string>& argv, std::string* output);
     bool AddKeyboard(std::string* error);
     test_support::ChildProcess sway_, keyboard_;
+    std::string captureScale_ = "1";
     std::string home_, runtime_, socket_, ipc_;  // the last two: names in the runtime folder
 };
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -69,10 +70,10 @@ protected:
     // An output of `width` x `height` pixels at `scale`; the game's window
     // floats at the size it asks for, as on a stacking desktop, rather than
     // being tiled.
-    void Output(int width, int height, int scale, bool floating) {
+    void Output(int width, int height, const std::string& scale, bool floating) {
         // Asked again until it takes: a compositor just started may not have its output yet.
         const std::string output = "output HEADLESS-1 mode " + std::to_string(width) + "x" + std::to_string(height) +
-                                   " scale " + std::to_string(scale);
+                                   " scale " + scale;
         bool set = session_.Command(output);
         for (int tries = 0; tries < 100 && !set; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -82,14 +83,22 @@ protected:
         if (floating) {
             ASSERT_TRUE(session_.Command(std::string("for_window [app_id=") + kAppId + "] floating enable"));
         }
-        scale_ = scale;
+        scale_ = std::stod(scale);
+        session_.SetCaptureScale(scale);
     }
 
     void StartGame(std::map<std::string, std::string> more = {}) {
         std::map<std::string, std::string> environment = session_.Environment();
         // The session's own choice: the game's Wayland backend.
         environment["CORVANEL_SCALE"] = "1";
-        for (const auto& [name, value] : more) environment[name] = value;
+        // An empty value leaves the variable out.
+        for (const auto& [name, value] : more) {
+            if (value.empty() && name != "DISPLAY") {
+                environment.erase(name);
+            } else {
+                environment[name] = value;
+            }
+        }
         // The game runs as the session's user, from copies that user can read.
         if (environment.count("CORVANEL_INPUT")) {
             environment["CORVANEL_INPUT"] = session_.Staged(environment["CORVANEL_INPUT"]);
@@ -128,9 +137,31 @@ protected:
             const bool mapped = session_.FindWindow(kAppId, &place);
             if (mapped && where == Where::WholeOutput) {
                 if (session_.Capture(&seen)) differing = test_support::CountDifferingPixels(seen, expected);
+            } else if (mapped && scale_ != std::floor(scale_)) {
+                // A part of the output at a fractional scale starts between
+                // its pixels, which grim would resample: the whole output.
+                // The compositor rounds the window's place to a pixel its own
+                // way: the best of the pixels around.
+                if (session_.Capture(&shown)) {
+                    const int x = static_cast<int>(std::lround(place.x * scale_)) +
+                                  (static_cast<int>(std::lround(place.width * scale_)) - expected.width) / 2,
+                              y = static_cast<int>(std::lround(place.y * scale_)) +
+                                  (static_cast<int>(std::lround(place.height * scale_)) - expected.height) / 2;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            RgbImage part = Crop(shown, x + dx, y + dy, expected.width, expected.height);
+                            const long count = test_support::CountDifferingPixels(part, expected);
+                            if (differing < 0 || count < differing) {
+                                differing = count;
+                                seen = std::move(part);
+                            }
+                        }
+                    }
+                }
             } else if (mapped && session_.CaptureArea(place, &shown)) {
-                seen = Crop(shown, (place.width * scale_ - expected.width) / 2,
-                            (place.height * scale_ - expected.height) / 2, expected.width, expected.height);
+                const int scale = static_cast<int>(scale_);
+                seen = Crop(shown, (place.width * scale - expected.width) / 2, (place.height * scale - expected.height) / 2,
+                            expected.width, expected.height);
                 differing = test_support::CountDifferingPixels(seen, expected);
             }
             if (enough(differing)) break;
@@ -148,7 +179,7 @@ protected:
 
     xvfb::WaylandSession session_;
     test_support::ChildProcess game_;
-    int scale_ = 1;  // of the output, 1280 x 720 unless told
+    double scale_ = 1;  // of the output, 1280 x 720 unless told
 };
 
 // Tiled, as sway places a window by default: the picture unscaled in the
@@ -212,7 +243,7 @@ TEST_F(WaylandWindow, WalkShowsWhatTheHeadlessRunShows) {
 // each asks back. The game sees neither key (Alt+Enter's Enter would start
 // play).
 TEST_F(WaylandWindow, F11AndAltEnterSwitchFullScreenAndBack) {
-    Output(1920, 1080, 1, true);
+    Output(1920, 1080, "1", true);
     const RgbImage title = Load("ref-title-0.png"), play = Load("ref-play.png");
     StartGame();
     ASSERT_EQ(WaitForPicture(title, "fs-title.png", Where::InWindow, 60000), 0);
@@ -277,7 +308,7 @@ TEST_F(WaylandWindow, F12SavesTheGamesPicture) {
 // largest whole scale that fits 2560 x 1440 pixels is 3, which a picture
 // placed in the output's logical 1280 x 720 would never reach.
 TEST_F(WaylandWindow, HighDensityOutputScalesInItsOwnPixels) {
-    Output(2560, 1440, 2, true);
+    Output(2560, 1440, "2", true);
     const RgbImage title = Load("ref-title-0.png");
     StartGame();
     EXPECT_EQ(WaitForPicture(xvfb::Enlarged(title, 2), "hidpi-window.png", Where::InWindow, 60000), 0)
@@ -286,6 +317,91 @@ TEST_F(WaylandWindow, HighDensityOutputScalesInItsOwnPixels) {
     EXPECT_EQ(WaitForPicture(FullScreen(title, 2560, 1440), "hidpi-full.png", Where::WholeOutput), 0)
         << "full screen: scaled by 3 in the output's pixels, centred";
     CloseFromTheCompositor();
+}
+
+// At each scale a desktop is set to, whole or fractional, the picture is the
+// largest whole number of the output's own pixels per game pixel at which
+// the window fits the output (the window's size left to the game), then at
+// which the picture fits the output in full screen: exact blocks, never cut
+// to the output's logical size, never resampled by the compositor.
+TEST_F(WaylandWindow, EveryOutputScaleShowsExactBlocks) {
+    const RgbImage title = Load("ref-title-0.png");
+    const struct {
+        int width, height;
+        const char* scale;
+        int windowBlock;
+    } kOutputs[] = {
+        {1280, 720, "1", 1},
+        {1280, 720, "2", 1},  // a logical 640 x 360: the window must not be cut to it
+        {1920, 1080, "1.5", 2},
+    };
+    for (const auto& output : kOutputs) {
+        SCOPED_TRACE(std::string("scale ") + output.scale);
+        Output(output.width, output.height, output.scale, true);
+        StartGame({{"CORVANEL_SCALE", ""}});
+        const std::string name = std::string("scale-") + output.scale;
+        EXPECT_EQ(WaitForPicture(xvfb::Enlarged(title, output.windowBlock), name + "-window.png", Where::InWindow,
+                                 60000),
+                  0);
+        ASSERT_TRUE(session_.TapKey("F11"));
+        EXPECT_EQ(WaitForPicture(FullScreen(title, output.width, output.height), name + "-full.png",
+                                 Where::WholeOutput),
+                  0);
+        ASSERT_TRUE(session_.TapKey("F11"));
+        EXPECT_EQ(WaitForPicture(xvfb::Enlarged(title, output.windowBlock), name + "-back.png"), 0);
+        CloseFromTheCompositor();
+    }
+}
+
+// The desktop's scale or size changed while the game plays: the picture is
+// laid out again at the new one, whole. (grim resamples an output whose
+// logical size is not a whole number, as 2560 at 1.5 would be.)
+TEST_F(WaylandWindow, ScaleChangedMidPlayLaysThePictureOutAgain) {
+    Output(2560, 1440, "1", true);
+    const RgbImage play = Load("ref-play.png");
+    StartGame();
+    ASSERT_EQ(WaitForPicture(Load("ref-title-0.png"), "rescale-title.png", Where::InWindow, 60000), 0);
+    ASSERT_TRUE(session_.TapKey("Return"));
+    ASSERT_EQ(WaitForPicture(play, "rescale-play.png"), 0);
+    const struct {
+        int width, height;
+        const char* scale;
+        int block;
+    } kChanges[] = {{2560, 1440, "2", 2}, {1920, 1080, "1.5", 2}, {1920, 1080, "1", 1}};
+    for (const auto& change : kChanges) {
+        SCOPED_TRACE(std::string("to scale ") + change.scale);
+        Output(change.width, change.height, change.scale, false);
+        // sway keeps a floating window where it was in logical units, which
+        // may now lie off the output; and at 1.5 a place between two pixels
+        // is resampled. Without sway's frame, at a place that is a whole
+        // number of pixels at every scale.
+        ASSERT_TRUE(session_.Command(std::string("[app_id=") + kAppId + "] border none"));
+        ASSERT_TRUE(session_.Command(std::string("[app_id=") + kAppId + "] move absolute position 50 50"));
+        EXPECT_EQ(WaitForPicture(xvfb::Enlarged(play, change.block), std::string("rescale-") + change.scale + ".png"),
+                  0);
+    }
+    CloseFromTheCompositor();
+}
+
+// The compositor gone mid-play (crashed, or the session ended under the
+// game): one line and status 1, as on X, and a recording that replays
+// what was played, with no close the player never gave.
+TEST_F(WaylandWindow, CompositorGoneEndsWithOneLineAndStatusOne) {
+    const std::string recording = session_.Home() + "/recording.txt";
+    StartGame({{"CORVANEL_RECORD", recording}});
+    ASSERT_EQ(WaitForPicture(Load("ref-title-0.png"), "gone-title.png", Where::InWindow, 60000), 0);
+    ASSERT_TRUE(session_.TapKey("Return"));
+    ASSERT_EQ(WaitForPicture(Load("ref-play.png"), "gone-play.png"), 0);
+    session_.KillCompositor();
+    EXPECT_EQ(game_.Wait(30000), 1);
+    const std::string said = ReadFile(Stderr());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("wayland: ", 0), 0u) << said;
+    const std::string recorded = ReadFile(recording);
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.back(), '\n') << "whole lines only";
+    EXPECT_NE(recorded.find("down Return"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("close"), std::string::npos) << recorded;
 }
 
 // Where a Wayland desktop also offers X (Xwayland, as every GNOME and KDE

@@ -31,7 +31,12 @@ PictureLayout LayOutPicture(int width, int height, int logicalWidth, int logical
 }
 
 int BlockForWindowScale(int windowScale, int scale120) {
-    return std::max(1, windowScale * scale120 / kScaleUnit);
+    return std::max(1, (windowScale * scale120 + kScaleUnit / 2) / kScaleUnit);
+}
+
+int LargestBlockThatFits(int width, int height, int outWidth, int outHeight) {
+    if (width <= 0 || height <= 0) return 1;
+    return std::clamp(std::min(outWidth / width, outHeight / height), 1, 16);
 }
 
 }  // namespace plat::host::wayland

@@ -31,9 +31,13 @@ struct PictureLayout {
 // 1, centred; a picture larger than the buffer starts at its corner.
 PictureLayout LayOutPicture(int width, int height, int logicalWidth, int logicalHeight, int scale120);
 
-// The block a window chosen at `windowScale` (in logical units per picture
-// pixel, as the desktop counts) holds at `scale120`: never more output
-// pixels than the window scale asks for, at least 1.
+// The block of a window chosen at `windowScale` (in logical units per
+// picture pixel, as the desktop counts) at `scale120`: the nearest whole
+// number of output pixels, halves up, at least 1.
 int BlockForWindowScale(int windowScale, int scale120);
+
+// The largest block at which a picture of `width` x `height` fits an output
+// of `outWidth` x `outHeight` pixels, at least 1 and at most 16.
+int LargestBlockThatFits(int width, int height, int outWidth, int outHeight);
 
 }  // namespace plat::host::wayland

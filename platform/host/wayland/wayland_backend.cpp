@@ -105,8 +105,7 @@ public:
             found->second->Retitle(top.title);
             return;
         }
-        if (windowScale_ == 0) windowScale_ = ChosenScale(top.rect);
-        windows_[top.id] = std::make_unique<WaylandWindow>(*display_, top, windowScale_, fullScreen_,
+        windows_[top.id] = std::make_unique<WaylandWindow>(*display_, top, ChosenScale(), fullScreen_,
                                                            [this] { input_->Push(EventKind::Close); });
     }
 
@@ -132,20 +131,11 @@ private:
         PlayerChangedOptions(options);
     }
 
-    // CORVANEL_SCALE first (tests), then the player's choice, else the
-    // largest at which the window fits the output's logical size.
-    int ChosenScale(const RECT& rect) const {
+    // CORVANEL_SCALE first (tests), then the player's choice, else 0: the
+    // largest at which the window fits the output, in its own pixels.
+    int ChosenScale() const {
         if (fixedScale_) return fixedScale_;
-        const int chosen = CurrentPlayerOptions().windowScale;
-        if (chosen >= 1) return std::min(chosen, kMaxScale);
-        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-        const auto& outputs = display_->Outputs();
-        if (outputs.empty() || width <= 0 || height <= 0) return 1;
-        const wayland::Output& output = *outputs.front();
-        const int scale120 = output.Scale120();
-        const int logicalWidth = output.logicalWidth > 0 ? output.logicalWidth : output.width * 120 / scale120;
-        const int logicalHeight = output.logicalHeight > 0 ? output.logicalHeight : output.height * 120 / scale120;
-        return std::clamp(std::min(logicalWidth / width, logicalHeight / height), 1, kMaxScale);
+        return std::min(std::max(0, CurrentPlayerOptions().windowScale), kMaxScale);
     }
 
     // Controllers, once SDL's support for them has started.
@@ -164,7 +154,6 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<WaylandDisplay> display_;
     const int fixedScale_;
-    int windowScale_ = 0;
     bool fullScreen_;
     bool saidLost_ = false;
     std::unique_ptr<SdlInput> input_;

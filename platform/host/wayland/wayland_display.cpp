@@ -44,11 +44,8 @@ void LogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
     output->logicalWidth = width;
     output->logicalHeight = height;
 }
-void DescribedDone(void*, zxdg_output_v1*) {}
 void DescribedName(void*, zxdg_output_v1*, const char*) {}
 void DescribedDescription(void*, zxdg_output_v1*, const char*) {}
-const zxdg_output_v1_listener kDescribedListener = {&LogicalPosition, &LogicalSize, &DescribedDone, &DescribedName,
-                                                    &DescribedDescription};
 
 void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
 void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {}
@@ -183,6 +180,11 @@ void WaylandDisplay::OutputDone(void* data, wl_output*) { static_cast<Output*>(d
 // Its logical size, where the compositor tells it.
 void WaylandDisplay::Describe(Output& output) {
     if (!outputManager_ || output.described) return;
+    // Its own done, which a compositor may send after wl_output's.
+    static const zxdg_output_v1_listener kDescribedListener = {
+        &LogicalPosition, &LogicalSize,
+        [](void* data, zxdg_output_v1*) { static_cast<Output*>(data)->display->Changed(); }, &DescribedName,
+        &DescribedDescription};
     output.described = zxdg_output_manager_v1_get_xdg_output(outputManager_, output.output);
     zxdg_output_v1_add_listener(output.described, &kDescribedListener, &output);
 }

@@ -35,7 +35,7 @@ void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 
 WaylandWindow::WaylandWindow(WaylandDisplay& display, const TopLevelWindow& top, int windowScale, bool fullScreen,
                              std::function<void()> closed)
-    : display_(display), closed_(std::move(closed)), windowScale_(std::max(1, windowScale)) {
+    : display_(display), closed_(std::move(closed)), windowScale_(std::max(0, windowScale)) {
     width_ = std::max(1, static_cast<int>(top.rect.right - top.rect.left));
     height_ = std::max(1, static_cast<int>(top.rect.bottom - top.rect.top));
     picture_.assign(static_cast<size_t>(width_) * height_, 0);
@@ -152,15 +152,29 @@ void WaylandWindow::TakeRows(const PixelView& screen, const RECT& windowRect, co
 // logical size, which a viewport can show one for one; else its whole scale.
 int WaylandWindow::Scale120() const {
     if (fractionalScale_ && preferred120_ > 0) return preferred120_;
-    const Output* output = on_ ? display_.Find(on_) : nullptr;
-    if (!output && !display_.Outputs().empty()) output = display_.Outputs().front().get();
+    const Output* output = OnOutput();
     if (!output) return kScaleUnit;
     return viewport_ ? output->Scale120() : output->scale * kScaleUnit;
 }
 
+// The output it last entered, else the first.
+const Output* WaylandWindow::OnOutput() const {
+    const Output* output = on_ ? display_.Find(on_) : nullptr;
+    if (!output && !display_.Outputs().empty()) output = display_.Outputs().front().get();
+    return output;
+}
+
+// The block of a window the compositor leaves to its own size.
+int WaylandWindow::WindowBlock(int scale120) const {
+    if (windowScale_ > 0) return BlockForWindowScale(windowScale_, scale120);
+    const Output* output = OnOutput();
+    if (!output || output->width <= 0 || output->height <= 0) return 1;
+    return LargestBlockThatFits(width_, height_, output->width, output->height);
+}
+
 void WaylandWindow::LayOut() {
     const int scale120 = Scale120();
-    const int block = BlockForWindowScale(windowScale_, scale120);
+    const int block = WindowBlock(scale120);
     const int logicalWidth = askedWidth_ > 0 ? askedWidth_ : LogicalLengthFor(width_ * block, scale120);
     const int logicalHeight = askedHeight_ > 0 ? askedHeight_ : LogicalLengthFor(height_ * block, scale120);
     if (scale120 == layoutScale120_ && logicalWidth == layout_.logicalWidth && logicalHeight == layout_.logicalHeight) {
@@ -279,10 +293,30 @@ void WaylandWindow::Configure(void* data, xdg_surface* surface, uint32_t serial)
     self->DrawIfDue();
 }
 
-void WaylandWindow::ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+// A size that goes with full screen, maximised, tiled or a resize by the
+// user is the compositor's to give; otherwise (floating) it is a hint, and
+// the game's window keeps the size of its picture at the current scale.
+void WaylandWindow::ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array* states) {
     auto* self = static_cast<WaylandWindow*>(data);
-    self->askedWidth_ = std::max(0, width);
-    self->askedHeight_ = std::max(0, height);
+    bool given = false;
+    const auto* state = static_cast<const uint32_t*>(states->data);
+    for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
+        switch (state[i]) {
+            case XDG_TOPLEVEL_STATE_FULLSCREEN:
+            case XDG_TOPLEVEL_STATE_MAXIMIZED:
+            case XDG_TOPLEVEL_STATE_RESIZING:
+            case XDG_TOPLEVEL_STATE_TILED_LEFT:
+            case XDG_TOPLEVEL_STATE_TILED_RIGHT:
+            case XDG_TOPLEVEL_STATE_TILED_TOP:
+            case XDG_TOPLEVEL_STATE_TILED_BOTTOM:
+                given = true;
+                break;
+            default:
+                break;
+        }
+    }
+    self->askedWidth_ = given ? std::max(0, width) : 0;
+    self->askedHeight_ = given ? std::max(0, height) : 0;
 }
 
 void WaylandWindow::ToplevelClose(void* data, xdg_toplevel*) { static_cast<WaylandWindow*>(data)->closed_(); }

@@ -36,7 +36,9 @@ namespace plat::host::wayland {
 class WaylandWindow {
 public:
     // `windowScale`: logical units per picture pixel when the compositor
-    // leaves the size to the window. `closed` runs on the compositor's close.
+    // leaves the size to the window, 0: the largest whole number of output
+    // pixels at which the window fits its output. `closed` runs on the
+    // compositor's close.
     WaylandWindow(WaylandDisplay& display, const TopLevelWindow& top, int windowScale, bool fullScreen,
                   std::function<void()> closed);
     ~WaylandWindow();
@@ -65,6 +67,8 @@ private:
     static void FrameDone(void* data, wl_callback* callback, uint32_t time);
 
     int Scale120() const;
+    const Output* OnOutput() const;
+    int WindowBlock(int scale120) const;
     void LayOut();
     void TakeRows(const PixelView& screen, const RECT& windowRect, const std::vector<RowSpan>& rows);
     ShmBuffer* FreeBuffer();
