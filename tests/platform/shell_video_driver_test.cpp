@@ -55,4 +55,22 @@ TEST(VideoDriver, TheXScreenADisplayNameNames) {
     }
 }
 
+// A session that offers Wayland opens the game's own Wayland window, with or
+// without an X server beside it; the player keeps X by asking SDL for it.
+TEST(VideoDriver, TheSessionsWaylandUnlessSdlIsAskedForAnotherDriver) {
+    const struct {
+        const char* sdlVideoDriver;
+        const char* waylandDisplay;
+        bool wayland;
+    } cases[] = {
+        {nullptr, "wayland-0", true},   {"", "wayland-0", true},   {"wayland", "wayland-0", true},
+        {"x11", "wayland-0", false},    {"offscreen", "wayland-0", false},
+        {nullptr, nullptr, false},      {nullptr, "", false},      {"wayland", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::host::OpensOnWayland(c.sdlVideoDriver, c.waylandDisplay), c.wayland)
+            << (c.sdlVideoDriver ? c.sdlVideoDriver : "-") << " " << (c.waylandDisplay ? c.waylandDisplay : "-");
+    }
+}
+
 }  // namespace
