@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace plat::host::wayland {
 
 std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, int pictureRows) {
@@ -26,6 +28,8 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
         wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
+    // Black, the unused byte all ones (wayland_window.cpp says why).
+    std::fill(static_cast<uint32_t*>(memory), static_cast<uint32_t*>(memory) + bytes / 4, 0xFF000000u);
     std::unique_ptr<ShmBuffer> made(
         new ShmBuffer(width, height, static_cast<uint32_t*>(memory), bytes, buffer, pictureRows));
     static const wl_buffer_listener kListener = {&ShmBuffer::Released};

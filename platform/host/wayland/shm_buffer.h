@@ -1,5 +1,5 @@
 // One picture buffer in memory shared with the compositor (wl_shm): XRGB
-// pixels in a sealed memory file, black when made. The compositor reads it
+// pixels in a sealed memory file, opaque black when made. The compositor reads it
 // from the commit that attaches it until it sends the release; meanwhile it
 // is busy and never written.
 #pragma once

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace plat::host {
@@ -168,8 +169,11 @@ std::unique_ptr<Backend> CreateWaylandBackend(std::string* error, bool* displayF
     int fixedScale = 0;
     if (!FixedScaleFromEnvironment(&fixedScale, error)) return nullptr;
     auto display = std::make_unique<WaylandDisplay>();
+    // A replayed script is the game's whole input: it plays on a compositor
+    // with no seat (a headless one) as well.
+    const char* script = std::getenv("CORVANEL_INPUT");
     bool lacking = false;
-    if (!display->Connect(error, &lacking)) {
+    if (!display->Connect(!script || !*script, error, &lacking)) {
         *displayFailed = true;
         return nullptr;
     }

@@ -27,8 +27,9 @@ namespace plat::host {
 
 // Connected to the compositor WAYLAND_DISPLAY names. Null with the one line
 // to say when CORVANEL_SCALE is wrong, or when there is no compositor or it
-// lacks what a window needs, a seat, xdg_wm_base or wl_shm
-// (`*displayFailed` true: another display may do).
+// lacks what a window needs, xdg_wm_base or wl_shm, or a seat to play with
+// unless CORVANEL_INPUT names a script (`*displayFailed` true: another
+// display may do).
 std::unique_ptr<Backend> CreateWaylandBackend(std::string* error, bool* displayFailed);
 // As the backend table creates it.
 std::unique_ptr<Backend> CreateWaylandBackendFromEnvironment(std::string* error);

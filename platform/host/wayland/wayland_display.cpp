@@ -94,7 +94,7 @@ WaylandDisplay::~WaylandDisplay() {
     wl_display_disconnect(display_);
 }
 
-bool WaylandDisplay::Connect(std::string* error, bool* lacking) {
+bool WaylandDisplay::Connect(bool seatNeeded, std::string* error, bool* lacking) {
     *lacking = false;
     display_ = wl_display_connect(nullptr);
     if (!display_) {
@@ -111,7 +111,9 @@ bool WaylandDisplay::Connect(std::string* error, bool* lacking) {
         *error = "no display: the compositor closed the connection as it started";
         return false;
     }
-    const char* missing = !compositor_ ? "wl_compositor" : !shm_ ? "wl_shm" : !wmBase_ ? "xdg_wm_base" : !seat_ ? "wl_seat" : nullptr;
+    const char* missing = !compositor_ ? "wl_compositor" : !shm_ ? "wl_shm" : !wmBase_ ? "xdg_wm_base"
+                          : !seat_ && seatNeeded ? "wl_seat"
+                                                 : nullptr;
     if (missing) {
         *lacking = true;
         *error = std::string("wayland: the compositor offers no ") + missing + ", which a window needs";

@@ -50,9 +50,10 @@ public:
     WaylandDisplay& operator=(const WaylandDisplay&) = delete;
 
     // Connects and learns the globals and the outputs. False with the one
-    // line to say: no compositor to connect to, or one
-    // that lacks what a window needs (a seat, xdg_wm_base, wl_shm: `*lacking`).
-    bool Connect(std::string* error, bool* lacking);
+    // line to say: no compositor to connect to, or one that lacks what a
+    // window needs (xdg_wm_base, wl_shm, and a seat when `seatNeeded`:
+    // `*lacking`).
+    bool Connect(bool seatNeeded, std::string* error, bool* lacking);
 
     wl_display* Display() const { return display_; }
     wl_compositor* Compositor() const { return compositor_; }

@@ -19,9 +19,13 @@ constexpr const char* kAppId = "corvanel";
 // shown until the next is shown.
 constexpr size_t kMostBuffers = 3;
 
+// The unused byte of each XRGB pixel, all ones: a compositor may read it as
+// alpha (weston's pixman renderer does), and the picture is opaque.
+constexpr uint32_t kOpaque = 0xFF000000u;
+
 uint32_t XrgbAt(const PixelView& screen, int x, int y) {
     const COLORREF c = DecodePixel(screen, ReadPixel(screen, x, y));
-    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    return kOpaque | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -131,13 +135,13 @@ void WaylandWindow::TakeRows(const PixelView& screen, const RECT& windowRect, co
         for (int x = left; x < right;) {
             const int sx = windowRect.left + x;
             if (sy < 0 || sy >= screen.height || sx < 0 || sx >= screen.width) {
-                row[x++] = 0;
+                row[x++] = kOpaque;
                 continue;
             }
             const int run = std::min(right - x, screen.width - sx);
             if (screen.format == PixelFormat::Xrgb8888) {
                 const uint32_t* from = reinterpret_cast<const uint32_t*>(screen.Row(sy)) + sx;
-                std::copy(from, from + run, row + x);
+                for (int i = 0; i < run; ++i) row[x + i] = from[i] | kOpaque;
             } else {
                 for (int i = 0; i < run; ++i) row[x + i] = XrgbAt(screen, sx + i, sy);
             }
