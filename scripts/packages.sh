@@ -3,11 +3,11 @@
 # each mutated file back costs the mutation check no second compile; lld links
 # the mutation check's builds.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config ccache libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core
-  libwayland-dev wayland-protocols libxkbcommon-dev)
-# The real-window tests run under Xvfb, with openbox and with no window manager;
+# The real-window tests run under Xvfb, with openbox and with no window manager,
+# and under Wayland compositors on their headless backends (sway, weston);
 # help2man writes the manual page that the build under an odd path is checked on.
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev sway wtype grim
-  help2man)
+  weston help2man)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth)
 RELIABILITY_PACKAGES=(clang-14 libclang-rt-14-dev valgrind)
 # The layout of the C++ files (scripts/format-check.sh).
