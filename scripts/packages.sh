@@ -3,6 +3,7 @@
 # each mutated file back costs the mutation check no second compile; lld links
 # the mutation check's builds.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config ccache libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core
+  libwayland-dev wayland-protocols libxkbcommon-dev)
 # The real-window tests run under Xvfb, with openbox and with no window manager,
 # and under Wayland compositors on their headless backends (sway, weston);
 # help2man writes the manual page that the build under an odd path is checked on.

@@ -1,9 +1,12 @@
 // Figures of the real-window build on each kind of desktop, in one run: under
 // X (Xvfb, no window manager) and under Wayland (sway's headless backend, the
 // window floating), the game beside the smallest SDL2 program that presents
-// a 640 x 480 streaming texture every 32 ms (sdl_texture_loop). For each:
-// start-up to the first picture on the screen, CPU on the title and while
-// walking, the display server's CPU meanwhile, and peak memory.
+// a 640 x 480 streaming texture every 32 ms (sdl_texture_loop). Under
+// Wayland the game runs twice: on its own Wayland backend, the session's
+// choice, and through SDL's (CORVANEL_VIDEO=sdl). For each: start-up to the
+// first picture on the screen, CPU on the title and while walking, the
+// display server's CPU meanwhile, and peak memory; last, the game on its own
+// Wayland backend against its X path.
 //
 // Usage: desktops_bench [runs]   (start-ups measured per program and desktop; default 5)
 #include "real_window/process_figures.h"
@@ -58,6 +61,7 @@ struct Program {
     const char* name;
     std::string exe;
     std::map<std::string, std::string> environment;
+    bool onX = true;  // false: the same as another program there
 };
 
 // A desktop the programs are started on, typed at and looked at.
@@ -279,9 +283,12 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(config);
     std::filesystem::permissions(config, std::filesystem::perms::all);  // the Wayland session's user writes there
     const Program programs[] = {
-        {"corvanel", CORVANEL_EXE, {{"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"}, {"XDG_CONFIG_HOME", config}}},
+        {"corvanel", CORVANEL_EXE, {{"CORVANEL_SCALE", "1"}, {"XDG_CONFIG_HOME", config}}},
+        {"game sdl", CORVANEL_EXE, {{"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"}, {"XDG_CONFIG_HOME", config}},
+         false},
         {"sdl loop", SDL_TEXTURE_LOOP_EXE, {}},
     };
+    std::map<std::string, Figures> game;  // the game's own path, by desktop
     std::unique_ptr<Desktop> desktops[] = {std::make_unique<XDesktop>(), std::make_unique<WaylandDesktop>()};
     std::printf("1920 x 1080, the window 640 x 480 at scale 1; start-up: median of %d runs to the first picture\n"
                 "(Wayland's is seen through grim, some tens of ms coarser); CPU in %% of one core over 10 s\n\n",
@@ -294,7 +301,9 @@ int main(int argc, char** argv) {
             std::printf("%-15s cannot start: %s\n", desktop->Name(), error.c_str());
             continue;
         }
+        const bool x = desktop.get() == desktops[0].get();
         for (const Program& program : programs) {
+            if (x && !program.onX) continue;
             const Figures f = Measurer(*desktop).Measure(program, runs);
             if (!f.ok) {
                 std::printf("%-15s %-9s did not run through\n", desktop->Name(), program.name);
@@ -303,8 +312,14 @@ int main(int argc, char** argv) {
             std::printf("%-15s %-9s %7.0f ms %7.2f%% %7.2f%% %11.2f%% %13.2f%% %5.1f MiB\n", desktop->Name(),
                         program.name, f.startupMs, f.titleCpu, f.walkingCpu, f.serverTitleCpu, f.serverWalkingCpu,
                         f.peakRss);
+            if (program.exe == CORVANEL_EXE && program.onX) game[x ? "x" : "wayland"] = f;
         }
         desktop.reset();  // its server ends before the next starts
+    }
+    if (game.count("x") && game.count("wayland")) {
+        const Figures &x = game["x"], &wayland = game["wayland"];
+        std::printf("\nthe game on Wayland against X: walking CPU %.2fx, peak RSS %.2fx, start-up %.2fx\n",
+                    wayland.walkingCpu / x.walkingCpu, wayland.peakRss / x.peakRss, wayland.startupMs / x.startupMs);
     }
     return 0;
 }

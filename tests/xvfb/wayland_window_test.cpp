@@ -383,6 +383,32 @@ TEST_F(WaylandWindow, ScaleChangedMidPlayLaysThePictureOutAgain) {
     CloseFromTheCompositor();
 }
 
+// A key held auto-repeats at the rate the compositor gives (sway's own: 25
+// a second after 600 ms), each repeat one event for the game, and goes up
+// once.
+TEST_F(WaylandWindow, AHeldKeyRepeatsAtTheCompositorsRate) {
+    const std::string recording = session_.Home() + "/recording.txt";
+    StartGame({{"CORVANEL_RECORD", recording}});
+    ASSERT_EQ(WaitForPicture(Load("ref-title-0.png"), "repeat-title.png", Where::InWindow, 60000), 0);
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session_.Type({"-P", "Right", "-s", "2000", "-p", "Right"}));
+    const auto heldMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    CloseFromTheCompositor();
+    const std::string recorded = ReadFile(recording);
+    const auto count = [&](const std::string& event) {
+        size_t n = 0;
+        for (size_t at = recorded.find(event); at != std::string::npos; at = recorded.find(event, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" down Right\n"), 1u) << recorded;
+    EXPECT_EQ(count(" up Right\n"), 1u) << recorded;
+    // 1.4 s of repeats at 25 a second at least, and never more than the
+    // hold, however long a slow machine made it, had room for.
+    EXPECT_GE(count(" repeat Right\n"), 20u) << recorded;
+    EXPECT_LE(count(" repeat Right\n"), static_cast<size_t>(heldMs / 40 + 2)) << recorded;
+}
+
 // The compositor gone mid-play (crashed, or the session ended under the
 // game): one line and status 1, as on X, and a recording that replays
 // what was played, with no close the player never gave.
