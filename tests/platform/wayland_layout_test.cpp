@@ -1,6 +1,7 @@
 // Where the Wayland window puts the game's picture, in the output's own
 // pixels, and which virtual keys its keyboard's symbols are.
 #include "host/wayland/picture_layout.h"
+#include "host/wayland/row_ranges.h"
 #include "host/wayland/xkb_keys.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,34 @@ TEST(WaylandLayout, AWindowScaleIsTheNearestWholeNumberOfOutputPixels) {
     EXPECT_EQ(LargestBlockThatFits(640, 480, 2560, 1440), 3);
     EXPECT_EQ(LargestBlockThatFits(640, 480, 320, 240), 1);
     EXPECT_EQ(LargestBlockThatFits(640, 480, 100000, 100000), 16);
+}
+
+// What a buffer lacks grows by each frame shown in another: of each row the
+// columns from the first to the last changed, never less.
+TEST(WaylandLayout, RowRangesGatherEachRowsChangedColumns) {
+    RowRanges ranges(4, 640, false);
+    EXPECT_FALSE(ranges.Any());
+    ranges.Add(1, 100, 200);
+    ranges.Add(1, 50, 60);     // before: the range reaches back to it
+    ranges.Add(1, 150, 300);   // overlapping: the range reaches on
+    ranges.Add(2, 10, 10);     // empty: nothing
+    ranges.Add(7, 0, 10);      // off the picture: nothing
+    EXPECT_TRUE(ranges.Any());
+    EXPECT_EQ(ranges[1].left, 50);
+    EXPECT_EQ(ranges[1].right, 300);
+    EXPECT_TRUE(ranges[0].Empty());
+    EXPECT_TRUE(ranges[2].Empty());
+    RowRanges lacks(4, 640, false);
+    lacks.Add(1, 400, 500);
+    lacks.Add(ranges);
+    EXPECT_EQ(lacks[1].left, 50);
+    EXPECT_EQ(lacks[1].right, 500);
+    lacks.Clear();
+    EXPECT_FALSE(lacks.Any());
+    EXPECT_TRUE(lacks[1].Empty());
+    const RowRanges whole(3, 640, true);
+    EXPECT_TRUE(whole.Any());
+    EXPECT_EQ(whole[2].right, 640);
 }
 
 TEST(WaylandKeys, SymbolsBecomeTheGamesVirtualKeys) {

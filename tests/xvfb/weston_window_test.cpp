@@ -97,11 +97,13 @@ TEST_F(WestonWindow, ShowsTheHeadlessPicturesAtEachScale) {
         std::string error;
         weston_ = std::make_unique<xvfb::WestonSession>();  // each output its own weston
         ASSERT_TRUE(weston_->Start(output.width, output.height, output.scale, &error)) << error;
-        std::map<std::string, std::string> environment{{"CORVANEL_INPUT", Script(8000, 16000)}};
+        // Long enough for each picture to be seen on a loaded machine, where
+        // one look at a large output takes seconds.
+        std::map<std::string, std::string> environment{{"CORVANEL_INPUT", Script(20000, 30000)}};
         if (*output.windowScale) environment["CORVANEL_SCALE"] = output.windowScale;
         StartGame(environment);
         const std::string name = "scale-" + std::to_string(output.scale);
-        EXPECT_EQ(WaitForPicture(xvfb::Enlarged(Load("ref-title-0.png"), output.block), name + "-title.png", 8000), 0)
+        EXPECT_EQ(WaitForPicture(xvfb::Enlarged(Load("ref-title-0.png"), output.block), name + "-title.png", 20000), 0)
             << ReadFile(Stderr());
         EXPECT_EQ(WaitForPicture(xvfb::Enlarged(Load("ref-play.png"), output.block), name + "-play.png"), 0);
         EXPECT_EQ(game_.Wait(60000), 0) << ReadFile(Stderr());

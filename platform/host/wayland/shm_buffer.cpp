@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace plat::host::wayland {
 
-std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, int pictureRows) {
+std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, int pictureWidth,
+                                             int pictureHeight) {
     if (width <= 0 || height <= 0) return nullptr;
     const size_t stride = static_cast<size_t>(width) * 4, bytes = stride * height;
     const int fd = memfd_create("corvanel-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -31,15 +33,15 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
     // Black, the unused byte all ones (wayland_window.cpp says why).
     std::fill(static_cast<uint32_t*>(memory), static_cast<uint32_t*>(memory) + bytes / 4, 0xFF000000u);
     std::unique_ptr<ShmBuffer> made(
-        new ShmBuffer(width, height, static_cast<uint32_t*>(memory), bytes, buffer, pictureRows));
+        new ShmBuffer(width, height, static_cast<uint32_t*>(memory), bytes, buffer,
+                      RowRanges(pictureHeight, pictureWidth, true)));
     static const wl_buffer_listener kListener = {&ShmBuffer::Released};
     wl_buffer_add_listener(buffer, &kListener, made.get());
     return made;
 }
 
-ShmBuffer::ShmBuffer(int width, int height, uint32_t* pixels, size_t bytes, wl_buffer* buffer, int pictureRows)
-    : width_(width), height_(height), pixels_(pixels), bytes_(bytes), buffer_(buffer),
-      stale_(static_cast<size_t>(pictureRows), true) {}
+ShmBuffer::ShmBuffer(int width, int height, uint32_t* pixels, size_t bytes, wl_buffer* buffer, RowRanges stale)
+    : width_(width), height_(height), pixels_(pixels), bytes_(bytes), buffer_(buffer), stale_(std::move(stale)) {}
 
 ShmBuffer::~ShmBuffer() {
     wl_buffer_destroy(buffer_);

@@ -4,18 +4,20 @@
 // is busy and never written.
 #pragma once
 
+#include "host/wayland/row_ranges.h"
+
 #include <wayland-client.h>
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace plat::host::wayland {
 
 class ShmBuffer {
 public:
     // Null when the memory cannot be had.
-    static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height, int pictureRows);
+    static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height, int pictureWidth,
+                                             int pictureHeight);
     ~ShmBuffer();
     ShmBuffer(const ShmBuffer&) = delete;
     ShmBuffer& operator=(const ShmBuffer&) = delete;
@@ -29,12 +31,12 @@ public:
     // Attached and committed: the compositor's until it releases it.
     void Attached() { busy_ = true; }
 
-    // Which of the picture's rows this buffer lacks (shown since it was
-    // last drawn in): all of them at first.
-    std::vector<bool>& StaleRows() { return stale_; }
+    // What of the picture this buffer lacks (shown since it was last drawn
+    // in): all of it at first.
+    RowRanges& Stale() { return stale_; }
 
 private:
-    ShmBuffer(int width, int height, uint32_t* pixels, size_t bytes, wl_buffer* buffer, int pictureRows);
+    ShmBuffer(int width, int height, uint32_t* pixels, size_t bytes, wl_buffer* buffer, RowRanges stale);
     static void Released(void* data, wl_buffer* buffer);
 
     const int width_, height_;
@@ -42,7 +44,7 @@ private:
     const size_t bytes_;
     wl_buffer* const buffer_;
     bool busy_ = false;
-    std::vector<bool> stale_;
+    RowRanges stale_;
 };
 
 }  // namespace plat::host::wayland

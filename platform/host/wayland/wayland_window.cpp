@@ -43,7 +43,7 @@ WaylandWindow::WaylandWindow(WaylandDisplay& display, const TopLevelWindow& top,
     width_ = std::max(1, static_cast<int>(top.rect.right - top.rect.left));
     height_ = std::max(1, static_cast<int>(top.rect.bottom - top.rect.top));
     picture_.assign(static_cast<size_t>(width_) * height_, 0);
-    unshown_.assign(static_cast<size_t>(height_), false);
+    unshown_ = RowRanges(height_, width_, false);
     surface_ = wl_compositor_create_surface(display_.Compositor());
     static const wl_surface_listener kSurfaceListener = {&WaylandWindow::Enter, &WaylandWindow::Leave};
     wl_surface_add_listener(surface_, &kSurfaceListener, this);
@@ -109,7 +109,8 @@ void WaylandWindow::Present(const PixelView& screen, const RECT& windowRect, con
         width_ = width;
         height_ = height;
         picture_.assign(static_cast<size_t>(width_) * height_, 0);
-        unshown_.assign(static_cast<size_t>(height_), false);
+        unshown_ = RowRanges(height_, width_, false);
+        buffers_.clear();
         layoutScale120_ = 0;  // laid out anew
         LayOut();
     }
@@ -147,8 +148,7 @@ void WaylandWindow::TakeRows(const PixelView& screen, const RECT& windowRect, co
             }
             x += run;
         }
-        unshown_[static_cast<size_t>(span.y)] = true;
-        anyUnshown_ = true;
+        unshown_.Add(span.y, left, right);
     }
 }
 
@@ -186,8 +186,7 @@ void WaylandWindow::LayOut() {
     }
     const PictureLayout layout = LayOutPicture(width_, height_, logicalWidth, logicalHeight, scale120);
     if (layout.bufferWidth != layout_.bufferWidth || layout.bufferHeight != layout_.bufferHeight ||
-        layout.block != layout_.block || layout.x != layout_.x || layout.y != layout_.y ||
-        (!buffers_.empty() && static_cast<int>(buffers_.front()->StaleRows().size()) != height_)) {
+        layout.block != layout_.block || layout.x != layout_.x || layout.y != layout_.y) {
         buffers_.clear();  // the compositor keeps what it shows of them
     }
     layout_ = layout;
@@ -198,7 +197,6 @@ void WaylandWindow::LayOut() {
         wl_surface_set_buffer_scale(surface_, scale120 / kScaleUnit);
     }
     relaidOut_ = true;
-    anyUnshown_ = true;
 }
 
 void WaylandWindow::OutputsChanged() {
@@ -213,7 +211,7 @@ ShmBuffer* WaylandWindow::FreeBuffer() {
     }
     if (buffers_.size() >= kMostBuffers) return nullptr;
     std::unique_ptr<ShmBuffer> made =
-        ShmBuffer::Create(display_.Shm(), layout_.bufferWidth, layout_.bufferHeight, height_);
+        ShmBuffer::Create(display_.Shm(), layout_.bufferWidth, layout_.bufferHeight, width_, height_);
     if (!made) {
         std::fprintf(stderr, "wayland: no memory for a %d x %d picture\n", layout_.bufferWidth, layout_.bufferHeight);
         return nullptr;
@@ -223,53 +221,47 @@ ShmBuffer* WaylandWindow::FreeBuffer() {
 }
 
 void WaylandWindow::DrawIfDue() {
-    if (!configured_ || frame_ || !anyUnshown_) return;
+    if (!configured_ || frame_ || (!unshown_.Any() && !relaidOut_)) return;
     if (ShmBuffer* buffer = FreeBuffer()) Draw(*buffer);
 }
 
+// Copies what the buffer lacks and what this frame changed, each row's
+// changed columns alone, each picture pixel a block of buffer pixels.
 void WaylandWindow::Draw(ShmBuffer& buffer) {
     const int block = layout_.block;
-    const int columns = std::min(width_ * block, buffer.Width() - layout_.x);
-    std::vector<bool>& stale = buffer.StaleRows();
+    RowRanges& stale = buffer.Stale();
     for (int y = 0; y < height_; ++y) {
-        if (!stale[static_cast<size_t>(y)] && !unshown_[static_cast<size_t>(y)]) continue;
+        ColumnRange range = stale[y];
+        const ColumnRange& changed = unshown_[y];
+        if (!changed.Empty()) {
+            range = range.Empty() ? changed
+                                  : ColumnRange{std::min(range.left, changed.left), std::max(range.right, changed.right)};
+        }
+        if (range.Empty()) continue;
         const int top = layout_.y + y * block;
-        if (top >= buffer.Height() || columns <= 0) break;
+        if (top >= buffer.Height()) break;
+        const int first = layout_.x + range.left * block;
+        const int last = std::min(layout_.x + range.right * block, buffer.Width());
+        if (first >= last) continue;
         const uint32_t* from = picture_.data() + static_cast<size_t>(y) * width_;
-        uint32_t* out = buffer.Row(top) + layout_.x;
+        uint32_t* out = buffer.Row(top);
         if (block == 1) {
-            std::copy(from, from + columns, out);
+            std::copy(from + range.left, from + range.left + (last - first), out + first);
         } else {
-            for (int x = 0, at = 0; at < columns; ++x, at += block) {
-                std::fill(out + at, out + std::min(at + block, columns), from[x]);
+            for (int x = range.left, at = first; at < last; ++x, at += block) {
+                std::fill(out + at, out + std::min(at + block, last), from[x]);
             }
         }
-        for (int k = 1; k < block && top + k < buffer.Height(); ++k) std::copy(out, out + columns, buffer.Row(top + k) + layout_.x);
-    }
-    // The compositor holds the last buffer shown: this frame's rows are all
-    // that changed against it.
-    if (relaidOut_) {
-        wl_surface_damage_buffer(surface_, 0, 0, buffer.Width(), buffer.Height());
-    } else {
-        for (int y = 0; y < height_;) {
-            if (!unshown_[static_cast<size_t>(y)]) {
-                ++y;
-                continue;
-            }
-            int end = y;
-            while (end < height_ && unshown_[static_cast<size_t>(end)]) ++end;
-            wl_surface_damage_buffer(surface_, layout_.x, layout_.y + y * block, columns, (end - y) * block);
-            y = end;
+        for (int k = 1; k < block && top + k < buffer.Height(); ++k) {
+            std::copy(out + first, out + last, buffer.Row(top + k) + first);
         }
     }
+    Damage(buffer);
     for (auto& other : buffers_) {
-        if (other.get() == &buffer) continue;
-        std::vector<bool>& lacks = other->StaleRows();
-        for (size_t y = 0; y < lacks.size() && y < unshown_.size(); ++y) lacks[y] = lacks[y] || unshown_[y];
+        if (other.get() != &buffer) other->Stale().Add(unshown_);
     }
-    std::fill(stale.begin(), stale.end(), false);
-    std::fill(unshown_.begin(), unshown_.end(), false);
-    anyUnshown_ = false;
+    stale.Clear();
+    unshown_.Clear();
     relaidOut_ = false;
     wl_surface_attach(surface_, buffer.Handle(), 0, 0);
     frame_ = wl_surface_frame(surface_);
@@ -280,16 +272,37 @@ void WaylandWindow::Draw(ShmBuffer& buffer) {
     display_.Flush();
 }
 
+// The compositor holds the last buffer shown: this frame's changes are all
+// that differ from it, each run of rows as one rectangle around them.
+void WaylandWindow::Damage(const ShmBuffer& buffer) {
+    if (relaidOut_) {
+        wl_surface_damage_buffer(surface_, 0, 0, buffer.Width(), buffer.Height());
+        return;
+    }
+    const int block = layout_.block;
+    for (int y = 0; y < height_;) {
+        if (unshown_[y].Empty()) {
+            ++y;
+            continue;
+        }
+        int left = unshown_[y].left, right = unshown_[y].right, end = y;
+        for (; end < height_ && !unshown_[end].Empty(); ++end) {
+            left = std::min(left, unshown_[end].left);
+            right = std::max(right, unshown_[end].right);
+        }
+        wl_surface_damage_buffer(surface_, layout_.x + left * block, layout_.y + y * block, (right - left) * block,
+                                 (end - y) * block);
+        y = end;
+    }
+}
+
 void WaylandWindow::Configure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* self = static_cast<WaylandWindow*>(data);
     xdg_surface_ack_configure(surface, serial);
     self->configured_ = true;
     self->LayOut();
     // Every configure is answered with a commit, a buffer first of all.
-    if (!self->anyUnshown_) {
-        self->relaidOut_ = true;
-        self->anyUnshown_ = true;
-    }
+    self->relaidOut_ = true;
     if (self->frame_) {
         wl_callback_destroy(self->frame_);
         self->frame_ = nullptr;

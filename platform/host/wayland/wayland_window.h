@@ -17,6 +17,7 @@
 #include "core/screen_changes.h"
 #include "host/backend.h"
 #include "host/wayland/picture_layout.h"
+#include "host/wayland/row_ranges.h"
 #include "host/wayland/shm_buffer.h"
 #include "host/wayland/wayland_display.h"
 
@@ -73,6 +74,7 @@ private:
     void TakeRows(const PixelView& screen, const RECT& windowRect, const std::vector<RowSpan>& rows);
     ShmBuffer* FreeBuffer();
     void Draw(ShmBuffer& buffer);
+    void Damage(const ShmBuffer& buffer);
 
     WaylandDisplay& display_;
     std::function<void()> closed_;
@@ -95,9 +97,8 @@ private:
     // yet shown.
     int width_ = 0, height_ = 0;
     std::vector<uint32_t> picture_;
-    std::vector<bool> unshown_;
-    bool anyUnshown_ = false;
-    bool relaidOut_ = false;  // the whole buffer is damaged at the next frame
+    RowRanges unshown_;
+    bool relaidOut_ = false;  // the whole buffer is damaged and drawn at the next frame
     RECT lastRect_{0, 0, 0, 0};
 
     PictureLayout layout_;
