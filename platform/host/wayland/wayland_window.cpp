@@ -42,7 +42,6 @@ WaylandWindow::WaylandWindow(WaylandDisplay& display, const TopLevelWindow& top,
     : display_(display), closed_(std::move(closed)), windowScale_(std::max(0, windowScale)) {
     width_ = std::max(1, static_cast<int>(top.rect.right - top.rect.left));
     height_ = std::max(1, static_cast<int>(top.rect.bottom - top.rect.top));
-    picture_.assign(static_cast<size_t>(width_) * height_, 0);
     unshown_ = RowRanges(height_, width_, false);
     surface_ = wl_compositor_create_surface(display_.Compositor());
     static const wl_surface_listener kSurfaceListener = {&WaylandWindow::Enter, &WaylandWindow::Leave};
@@ -104,51 +103,48 @@ void WaylandWindow::SetFullScreen(bool fullScreen) {
 void WaylandWindow::Present(const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) {
     const int width = windowRect.right - windowRect.left, height = windowRect.bottom - windowRect.top;
     if (width <= 0 || height <= 0) return;
-    const bool whole = !SameRect(windowRect, lastRect_);
+    const bool whole = !screen_.bits || !SameRect(windowRect, rect_);
     if (width != width_ || height != height_) {
         width_ = width;
         height_ = height;
-        picture_.assign(static_cast<size_t>(width_) * height_, 0);
         unshown_ = RowRanges(height_, width_, false);
         buffers_.clear();
         layoutScale120_ = 0;  // laid out anew
         LayOut();
     }
-    lastRect_ = windowRect;
+    screen_ = screen;
+    rect_ = windowRect;
     if (whole) {
-        std::vector<RowSpan> rows;
-        for (int y = 0; y < height_; ++y) rows.push_back(RowSpan{y, 0, width_});
-        TakeRows(screen, windowRect, rows);
+        unshown_ = RowRanges(height_, width_, true);
     } else {
-        TakeRows(screen, windowRect, changes.Rows());
+        for (const RowSpan& span : changes.Rows()) {
+            unshown_.Add(span.y, std::max(0, span.left), std::min(width_, span.right));
+        }
     }
     DrawIfDue();
 }
 
-// Into the picture, black where the window lies off the screen.
-void WaylandWindow::TakeRows(const PixelView& screen, const RECT& windowRect, const std::vector<RowSpan>& rows) {
-    for (const RowSpan& span : rows) {
-        if (span.y < 0 || span.y >= height_) continue;
-        const int left = std::max(0, span.left), right = std::min(width_, span.right);
-        if (left >= right) continue;
-        uint32_t* row = picture_.data() + static_cast<size_t>(span.y) * width_;
-        const int sy = windowRect.top + span.y;
-        for (int x = left; x < right;) {
-            const int sx = windowRect.left + x;
-            if (sy < 0 || sy >= screen.height || sx < 0 || sx >= screen.width) {
-                row[x++] = kOpaque;
-                continue;
-            }
-            const int run = std::min(right - x, screen.width - sx);
-            if (screen.format == PixelFormat::Xrgb8888) {
-                const uint32_t* from = reinterpret_cast<const uint32_t*>(screen.Row(sy)) + sx;
-                for (int i = 0; i < run; ++i) row[x + i] = from[i] | kOpaque;
-            } else {
-                for (int i = 0; i < run; ++i) row[x + i] = XrgbAt(screen, sx + i, sy);
-            }
-            x += run;
+// Columns `left` to `right` of the window's row `y` as the virtual screen
+// holds them now, opaque XRGB, black where the window lies off the screen
+// (or before anything was presented).
+void WaylandWindow::ReadRow(int y, int left, int right, uint32_t* out) const {
+    const int sy = rect_.top + y;
+    for (int x = left; x < right;) {
+        const int sx = rect_.left + x;
+        if (!screen_.bits || sy < 0 || sy >= screen_.height || sx < 0 || sx >= screen_.width) {
+            *out++ = kOpaque;
+            ++x;
+            continue;
         }
-        unshown_.Add(span.y, left, right);
+        const int run = std::min(right - x, screen_.width - sx);
+        if (screen_.format == PixelFormat::Xrgb8888) {
+            const uint32_t* from = reinterpret_cast<const uint32_t*>(screen_.Row(sy)) + sx;
+            for (int i = 0; i < run; ++i) out[i] = from[i] | kOpaque;
+        } else {
+            for (int i = 0; i < run; ++i) out[i] = XrgbAt(screen_, sx + i, sy);
+        }
+        out += run;
+        x += run;
     }
 }
 
@@ -225,8 +221,9 @@ void WaylandWindow::DrawIfDue() {
     if (ShmBuffer* buffer = FreeBuffer()) Draw(*buffer);
 }
 
-// Copies what the buffer lacks and what this frame changed, each row's
-// changed columns alone, each picture pixel a block of buffer pixels.
+// Copies from the virtual screen what the buffer lacks and what this frame
+// changed, each row's changed columns alone, each picture pixel a block of
+// buffer pixels.
 void WaylandWindow::Draw(ShmBuffer& buffer) {
     const int block = layout_.block;
     RowRanges& stale = buffer.Stale();
@@ -243,13 +240,15 @@ void WaylandWindow::Draw(ShmBuffer& buffer) {
         const int first = layout_.x + range.left * block;
         const int last = std::min(layout_.x + range.right * block, buffer.Width());
         if (first >= last) continue;
-        const uint32_t* from = picture_.data() + static_cast<size_t>(y) * width_;
         uint32_t* out = buffer.Row(top);
         if (block == 1) {
-            std::copy(from + range.left, from + range.left + (last - first), out + first);
+            ReadRow(y, range.left, range.left + (last - first), out + first);
         } else {
-            for (int x = range.left, at = first; at < last; ++x, at += block) {
-                std::fill(out + at, out + std::min(at + block, last), from[x]);
+            const int columns = (last - first + block - 1) / block;
+            row_.resize(static_cast<size_t>(columns));
+            ReadRow(y, range.left, range.left + columns, row_.data());
+            for (int x = 0, at = first; at < last; ++x, at += block) {
+                std::fill(out + at, out + std::min(at + block, last), row_[static_cast<size_t>(x)]);
             }
         }
         for (int k = 1; k < block && top + k < buffer.Height(); ++k) {

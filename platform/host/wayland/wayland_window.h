@@ -2,9 +2,10 @@
 // buffers laid out in the output's own pixels (picture_layout.h), full
 // screen at the compositor's word, and the compositor's close.
 //
-// Each present copies into the buffer it draws in only the rows that
-// changed since that buffer was last shown, and damages only this frame's
-// rows; a frame is drawn at most once per frame callback, the changes in
+// Each present copies from the virtual screen into the buffer it draws in
+// only what changed since that buffer was last shown (of each row, the
+// columns from the first change to the last), and damages only this
+// frame's; a frame is drawn at most once per frame callback, the changes in
 // between gathered, so the game's ticks never wait for the compositor.
 // LIMITATIONS: the compositor places the window; its position on the
 // virtual screen goes unheard. At most three buffers: while the compositor
@@ -71,7 +72,7 @@ private:
     const Output* OnOutput() const;
     int WindowBlock(int scale120) const;
     void LayOut();
-    void TakeRows(const PixelView& screen, const RECT& windowRect, const std::vector<RowSpan>& rows);
+    void ReadRow(int y, int left, int right, uint32_t* out) const;
     ShmBuffer* FreeBuffer();
     void Draw(ShmBuffer& buffer);
     void Damage(const ShmBuffer& buffer);
@@ -93,13 +94,16 @@ private:
     int preferred120_ = 0;  // fractional scaling's, 0: none told
     wl_output* on_ = nullptr;  // the output it last entered
 
-    // The window's picture as the game drew it, XRGB, and the rows of it not
-    // yet shown.
+    // The virtual screen and the window's place on it, as last presented:
+    // the screen is made once and outlives every window, and a frame drawn
+    // later than its present reads what it holds then, which is newer. What
+    // of the window is not shown yet.
+    PixelView screen_;
+    RECT rect_{0, 0, 0, 0};
     int width_ = 0, height_ = 0;
-    std::vector<uint32_t> picture_;
     RowRanges unshown_;
+    std::vector<uint32_t> row_;  // one row read before it is enlarged
     bool relaidOut_ = false;  // the whole buffer is damaged and drawn at the next frame
-    RECT lastRect_{0, 0, 0, 0};
 
     PictureLayout layout_;
     int layoutScale120_ = 0;
