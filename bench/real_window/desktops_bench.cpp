@@ -160,6 +160,7 @@ private:
 
 struct Figures {
     double startupMs = 0;
+    double lookMs = 0;  // one look at the probe pixel, which the start-up includes
     size_t startups = 0;
     double titleCpu = 0, walkingCpu = 0, serverTitleCpu = 0, serverWalkingCpu = 0, peakRss = 0;
     bool ok = false;
@@ -192,6 +193,7 @@ public:
             Sleep(300);
         }
         figures.startupMs = Median(startups);
+        figures.lookMs = Median(looks_);
         figures.startups = startups.size();
         ChildProcess child;
         double ms = 0;
@@ -258,7 +260,10 @@ private:
         const auto start = Clock::now();
         if (!desktop_.Launch(program, child, &error)) return false;
         for (RgbImage seen; Clock::now() - start < std::chrono::seconds(30);) {
-            if (desktop_.Capture(probe_, &seen) && seen.At(0, 0) == colour_) {
+            const auto looked = Clock::now();
+            const bool captured = desktop_.Capture(probe_, &seen);
+            looks_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - looked).count());
+            if (captured && seen.At(0, 0) == colour_) {
                 *ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 return true;
             }
@@ -268,6 +273,7 @@ private:
     }
 
     Desktop& desktop_;
+    std::vector<double> looks_;
     xvfb::Place probe_;
     uint32_t colour_ = 0;
 };
@@ -320,6 +326,10 @@ int main(int argc, char** argv) {
         const Figures &x = game["x"], &wayland = game["wayland"];
         std::printf("\nthe game on Wayland against X: walking CPU %.2fx, peak RSS %.2fx, start-up %.2fx\n",
                     wayland.walkingCpu / x.walkingCpu, wayland.peakRss / x.peakRss, wayland.startupMs / x.startupMs);
+        // The picture is seen up to one look after it is there; a look
+        // through grim takes far longer than one through Xlib.
+        std::printf("start-up less one look at the screen (X %.1f ms, Wayland %.1f ms): X %.0f ms, Wayland %.0f ms\n",
+                    x.lookMs, wayland.lookMs, x.startupMs - x.lookMs, wayland.startupMs - wayland.lookMs);
     }
     return 0;
 }

@@ -15,6 +15,8 @@ namespace {
 
 // A keymap is some tens of kilobytes; one this large is no keymap.
 constexpr uint32_t kLargestKeymap = 16u << 20;
+// Compiled keymaps kept, by their text.
+constexpr size_t kKeptKeymaps = 4;
 // Wayland's key numbers are the kernel's; xkbcommon's are those plus 8.
 constexpr uint32_t kXkbOffset = 8;
 
@@ -25,7 +27,7 @@ WaylandKeyboard::WaylandKeyboard(Actions actions)
 
 WaylandKeyboard::~WaylandKeyboard() {
     if (state_) xkb_state_unref(state_);
-    if (keymap_) xkb_keymap_unref(keymap_);
+    for (auto& [source, keymap] : compiled_) xkb_keymap_unref(keymap);
     if (context_) xkb_context_unref(context_);
 }
 
@@ -45,19 +47,37 @@ void WaylandKeyboard::Keymap(void* data, wl_keyboard*, uint32_t format, int32_t 
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (text == MAP_FAILED) return;
-    xkb_keymap* keymap = xkb_keymap_new_from_buffer(self->context_, static_cast<const char*>(text), size - 1,
-                                                    XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    const std::string source(static_cast<const char*>(text), size - 1);
     munmap(text, size);
+    xkb_keymap* keymap = self->Compiled(source);
     if (!keymap) return;
     xkb_state* state = xkb_state_new(keymap);
-    if (!state) {
-        xkb_keymap_unref(keymap);
-        return;
-    }
+    if (!state) return;
     if (self->state_) xkb_state_unref(self->state_);
-    if (self->keymap_) xkb_keymap_unref(self->keymap_);
     self->keymap_ = keymap;
     self->state_ = state;
+}
+
+// A compositor sends the keymap again whenever the seat's active keyboard
+// changes, and a keymap takes milliseconds to compile: the last few are
+// kept by their text.
+xkb_keymap* WaylandKeyboard::Compiled(const std::string& source) {
+    for (auto it = compiled_.begin(); it != compiled_.end(); ++it) {
+        if (it->first == source) {
+            std::rotate(compiled_.begin(), it, it + 1);
+            return compiled_.front().second;
+        }
+    }
+    xkb_keymap* keymap = xkb_keymap_new_from_buffer(context_, source.data(), source.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap) return nullptr;
+    if (compiled_.size() == kKeptKeymaps) {
+        // The one in use is never the oldest: it was looked up or made last.
+        xkb_keymap_unref(compiled_.back().second);
+        compiled_.pop_back();
+    }
+    compiled_.insert(compiled_.begin(), {source, keymap});
+    return keymap;
 }
 
 void WaylandKeyboard::Enter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}

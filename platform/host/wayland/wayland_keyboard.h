@@ -21,6 +21,9 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct xkb_context;
 struct xkb_keymap;
@@ -57,13 +60,15 @@ private:
     static void Modifiers(void* data, wl_keyboard*, uint32_t serial, uint32_t depressed, uint32_t latched,
                           uint32_t locked, uint32_t group);
     static void RepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay);
+    xkb_keymap* Compiled(const std::string& source);
     void Press(uint32_t code);
     void Release(uint32_t code);
     void LetAllGo();
 
     Actions actions_;
     xkb_context* context_ = nullptr;
-    xkb_keymap* keymap_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;  // one of compiled_
+    std::vector<std::pair<std::string, xkb_keymap*>> compiled_;  // the latest first
     xkb_state* state_ = nullptr;
     std::map<uint32_t, int> held_;  // each key down, and the virtual key it holds
     std::array<int, 256> holders_{};
