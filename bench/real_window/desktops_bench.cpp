@@ -148,9 +148,7 @@ public:
     }
     bool Capture(const xvfb::Place& area, RgbImage* image) override { return session_.CaptureArea(area, image); }
     void Tap(const char* key) override { session_.TapKey(key); }
-    void Hold(const char* key, int ms) override {
-        session_.Type({"-P", key, "-s", std::to_string(ms), "-p", key});
-    }
+    void Hold(const char* key, int ms) override { session_.Type({"-P", key, "-s", std::to_string(ms), "-p", key}); }
     pid_t Server() const override { return server_; }
 
 private:
@@ -199,17 +197,18 @@ public:
         double ms = 0;
         if (!Launch(program, &child, &ms)) return figures;
         Sleep(1000);
-        CpuDuring(child.Pid(), desktop_.Server(), [] { Sleep(10000); }, &figures.titleCpu,
-                  &figures.serverTitleCpu);
+        CpuDuring(
+            child.Pid(), desktop_.Server(), [] { Sleep(10000); }, &figures.titleCpu, &figures.serverTitleCpu);
         desktop_.Tap("Return");
         Sleep(1000);
         // Every character moves every tick while an arrow is held; left and
         // right in turn keep them on the field.
-        CpuDuring(child.Pid(), desktop_.Server(),
-                  [this] {
-                      for (int second = 0; second < 10; ++second) desktop_.Hold(second % 2 ? "Left" : "Right", 1000);
-                  },
-                  &figures.walkingCpu, &figures.serverWalkingCpu);
+        CpuDuring(
+            child.Pid(), desktop_.Server(),
+            [this] {
+                for (int second = 0; second < 10; ++second) desktop_.Hold(second % 2 ? "Left" : "Right", 1000);
+            },
+            &figures.walkingCpu, &figures.serverWalkingCpu);
         figures.peakRss = PeakRssMiB(child.Pid());
         figures.ok = child.Running();
         child.Kill();
@@ -290,15 +289,18 @@ int main(int argc, char** argv) {
     std::filesystem::permissions(config, std::filesystem::perms::all);  // the Wayland session's user writes there
     const Program programs[] = {
         {"corvanel", CORVANEL_EXE, {{"CORVANEL_SCALE", "1"}, {"XDG_CONFIG_HOME", config}}},
-        {"game sdl", CORVANEL_EXE, {{"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"}, {"XDG_CONFIG_HOME", config}},
+        {"game sdl",
+         CORVANEL_EXE,
+         {{"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"}, {"XDG_CONFIG_HOME", config}},
          false},
         {"sdl loop", SDL_TEXTURE_LOOP_EXE, {}},
     };
     std::map<std::string, Figures> game;  // the game's own path, by desktop
     std::unique_ptr<Desktop> desktops[] = {std::make_unique<XDesktop>(), std::make_unique<WaylandDesktop>()};
-    std::printf("1920 x 1080, the window 640 x 480 at scale 1; start-up: median of %d runs to the first picture\n"
-                "(Wayland's is seen through grim, some tens of ms coarser); CPU in %% of one core over 10 s\n\n",
-                runs);
+    std::printf(
+        "1920 x 1080, the window 640 x 480 at scale 1; start-up: median of %d runs to the first picture\n"
+        "(Wayland's is seen through grim, some tens of ms coarser); CPU in %% of one core over 10 s\n\n",
+        runs);
     std::printf("%-15s %-9s %10s %8s %8s %12s %14s %9s\n", "desktop", "program", "start-up", "title", "walking",
                 "server title", "server walking", "peak RSS");
     for (auto& desktop : desktops) {

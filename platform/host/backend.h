@@ -28,7 +28,6 @@ enum class EventKind {
     Close = 2,      // the user closes the window (Alt+F4, the window manager)
     FocusLost = 3,  // the host window lost the keyboard: every held key is released
     Screenshot = 4, // the player asks for a picture of the frame window (F12)
-    HostLost = 5,   // the display went away: the backend said so in one line, and the program ends with status 1
 };
 
 struct HostEvent {

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 namespace plat::user {
@@ -168,22 +167,12 @@ void HostInput::Enter(const session::ScriptEvent& arrived, uint64_t nowMs) {
         requests_.push_back(Request{queue.InputMark(), {}, true});
         return;
     }
-    if (arrived.event.kind == host::EventKind::HostLost) EndOnLostHost();
     Record(arrived.event, nowMs);
     if (arrived.event.kind == host::EventKind::Close) {
         requests_.push_back(Request{queue.InputMark(), {}});
     } else {
         queue.Accept(arrived.event);
     }
-}
-
-// Nothing more can be shown or typed: the program ends here, as it does when
-// Xlib loses its display. The recording, finished, holds the session up to
-// now, without a close the player never gave.
-void HostInput::EndOnLostHost() {
-    recorder_ = session::SessionRecorder();
-    std::fflush(nullptr);
-    std::_Exit(1);
 }
 
 void HostInput::Record(const host::HostEvent& event, uint64_t nowMs) {
@@ -209,7 +198,6 @@ void HostInput::Record(const host::HostEvent& event, uint64_t nowMs) {
             }
             break;
         case host::EventKind::Screenshot:
-        case host::EventKind::HostLost:
             break;
     }
 }

@@ -93,7 +93,6 @@ private:
     // A stop signal came: the run ends here, its recording finished.
     void EndIfStopped();
     void Enter(const session::ScriptEvent& arrived, uint64_t nowMs);
-    [[noreturn]] void EndOnLostHost();
     void Record(const host::HostEvent& event, uint64_t nowMs);
     // A request is still to be carried out, or a released tick to be taken.
     bool Outstanding() const;

@@ -84,7 +84,6 @@ void MessageQueue::Accept(const host::HostEvent& event) {
             break;
         case host::EventKind::Close:
         case host::EventKind::Screenshot:
-        case host::EventKind::HostLost:
             // Host input carries them out in their turn (ReachedMark).
             break;
     }

@@ -26,7 +26,8 @@ TEST(VideoDriver, ChosenFromTheSessionsDisplaysOrThePlayersOwnChoice) {
     };
     for (const Case& c : cases) {
         const plat::host::VideoDriverChoice choice = ChooseVideoDriver(c.sdlVideoDriver, c.display, c.waylandDisplay);
-        EXPECT_EQ(choice.hint, c.hint) << (c.display ? c.display : "-") << " " << (c.waylandDisplay ? c.waylandDisplay : "-");
+        EXPECT_EQ(choice.hint, c.hint) << (c.display ? c.display : "-") << " "
+                                       << (c.waylandDisplay ? c.waylandDisplay : "-");
         EXPECT_EQ(choice.error, c.error);
     }
     EXPECT_EQ(ChooseVideoDriver(nullptr, ":1", "wayland-1").wanted, "DISPLAY=\":1\" or WAYLAND_DISPLAY=\"wayland-1\"");
@@ -63,9 +64,9 @@ TEST(VideoDriver, TheSessionsWaylandUnlessSdlIsAskedForAnotherDriver) {
         const char* waylandDisplay;
         bool wayland;
     } cases[] = {
-        {nullptr, "wayland-0", true},   {"", "wayland-0", true},   {"wayland", "wayland-0", true},
-        {"x11", "wayland-0", false},    {"offscreen", "wayland-0", false},
-        {nullptr, nullptr, false},      {nullptr, "", false},      {"wayland", nullptr, false},
+        {nullptr, "wayland-0", true}, {"", "wayland-0", true},           {"wayland", "wayland-0", true},
+        {"x11", "wayland-0", false},  {"offscreen", "wayland-0", false}, {nullptr, nullptr, false},
+        {nullptr, "", false},         {"wayland", nullptr, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(plat::host::OpensOnWayland(c.sdlVideoDriver, c.waylandDisplay), c.wayland)

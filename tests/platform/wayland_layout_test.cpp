@@ -19,12 +19,12 @@ TEST(WaylandLayout, LogicalLengthsCoverThePicturePixelForPixel) {
     const struct {
         int pixels, scale120, logical, buffer;
     } cases[] = {
-        {640, 120, 640, 640},    {1280, 240, 640, 1280},  {1920, 360, 640, 1920},
-        {1280, 180, 854, 1281},  // 853.3 units; 854 is whole at 1.5
-        {960, 180, 640, 960},    {640, 150, 512, 640},    // 1.25
-        {641, 150, 516, 645},    // the next whole one at 1.25, four units on
-        {640, 144, 535, 642},    // 1.2: one unit on
-        {640, 121, 635, 640},    // none whole within a few units: the smallest that covers
+        {640, 120, 640, 640},   {1280, 240, 640, 1280},
+        {1920, 360, 640, 1920}, {1280, 180, 854, 1281},  // 853.3 units; 854 is whole at 1.5
+        {960, 180, 640, 960},   {640, 150, 512, 640},    // 1.25
+        {641, 150, 516, 645},                            // the next whole one at 1.25, four units on
+        {640, 144, 535, 642},                            // 1.2: one unit on
+        {640, 121, 635, 640},                            // none whole within a few units: the smallest that covers
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.pixels) + " at " + std::to_string(c.scale120));
@@ -41,10 +41,10 @@ TEST(WaylandLayout, ThePictureTakesTheLargestWholeBlockCentredOnBlack) {
     } cases[] = {
         {640, 480, 120, {640, 480, 640, 480, 1, 0, 0}},
         {640, 480, 240, {640, 480, 1280, 960, 2, 0, 0}},
-        {1280, 720, 240, {1280, 720, 2560, 1440, 3, 320, 0}},     // full screen at 2: 3 of its pixels
-        {1280, 720, 180, {1280, 720, 1920, 1080, 2, 320, 60}},    // full screen at 1.5
+        {1280, 720, 240, {1280, 720, 2560, 1440, 3, 320, 0}},   // full screen at 2: 3 of its pixels
+        {1280, 720, 180, {1280, 720, 1920, 1080, 2, 320, 60}},  // full screen at 1.5
         {854, 640, 180, {854, 640, 1281, 960, 2, 0, 0}},
-        {320, 240, 120, {320, 240, 320, 240, 1, 0, 0}},           // smaller than the picture: cut, from the corner
+        {320, 240, 120, {320, 240, 320, 240, 1, 0, 0}},  // smaller than the picture: cut, from the corner
         {1920, 1080, 120, {1920, 1080, 1920, 1080, 2, 320, 60}},
     };
     for (const auto& c : cases) {
@@ -78,10 +78,10 @@ TEST(WaylandLayout, RowRangesGatherEachRowsChangedColumns) {
     RowRanges ranges(4, 640, false);
     EXPECT_FALSE(ranges.Any());
     ranges.Add(1, 100, 200);
-    ranges.Add(1, 50, 60);     // before: the range reaches back to it
-    ranges.Add(1, 150, 300);   // overlapping: the range reaches on
-    ranges.Add(2, 10, 10);     // empty: nothing
-    ranges.Add(7, 0, 10);      // off the picture: nothing
+    ranges.Add(1, 50, 60);    // before: the range reaches back to it
+    ranges.Add(1, 150, 300);  // overlapping: the range reaches on
+    ranges.Add(2, 10, 10);    // empty: nothing
+    ranges.Add(7, 0, 10);     // off the picture: nothing
     EXPECT_TRUE(ranges.Any());
     EXPECT_EQ(ranges[1].left, 50);
     EXPECT_EQ(ranges[1].right, 300);
@@ -105,12 +105,25 @@ TEST(WaylandKeys, SymbolsBecomeTheGamesVirtualKeys) {
         uint32_t keysym;
         int virtualKey;
     } cases[] = {
-        {XKB_KEY_a, 'A'},          {XKB_KEY_Z, 'Z'},          {XKB_KEY_0, '0'},       {XKB_KEY_9, '9'},
-        {XKB_KEY_F1, 0x70},        {XKB_KEY_F12, 0x7B},       {XKB_KEY_Left, VK_LEFT}, {XKB_KEY_Down, VK_DOWN},
-        {XKB_KEY_Return, VK_RETURN}, {XKB_KEY_KP_Enter, VK_RETURN}, {XKB_KEY_Escape, VK_ESCAPE},
-        {XKB_KEY_space, VK_SPACE}, {XKB_KEY_ISO_Left_Tab, VK_TAB}, {XKB_KEY_Shift_R, VK_SHIFT},
-        {XKB_KEY_Control_L, VK_CONTROL}, {XKB_KEY_Alt_R, VK_MENU},
-        {XKB_KEY_exclam, 0},       {XKB_KEY_F13, 0},          {XKB_KEY_NoSymbol, 0},
+        {XKB_KEY_a, 'A'},
+        {XKB_KEY_Z, 'Z'},
+        {XKB_KEY_0, '0'},
+        {XKB_KEY_9, '9'},
+        {XKB_KEY_F1, 0x70},
+        {XKB_KEY_F12, 0x7B},
+        {XKB_KEY_Left, VK_LEFT},
+        {XKB_KEY_Down, VK_DOWN},
+        {XKB_KEY_Return, VK_RETURN},
+        {XKB_KEY_KP_Enter, VK_RETURN},
+        {XKB_KEY_Escape, VK_ESCAPE},
+        {XKB_KEY_space, VK_SPACE},
+        {XKB_KEY_ISO_Left_Tab, VK_TAB},
+        {XKB_KEY_Shift_R, VK_SHIFT},
+        {XKB_KEY_Control_L, VK_CONTROL},
+        {XKB_KEY_Alt_R, VK_MENU},
+        {XKB_KEY_exclam, 0},
+        {XKB_KEY_F13, 0},
+        {XKB_KEY_NoSymbol, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(VirtualKeyFromKeysym(c.keysym), c.virtualKey) << std::hex << c.keysym;
 }

@@ -97,8 +97,7 @@ bool WaylandSession::Start(std::string* error) {
 bool WaylandSession::AddKeyboard(std::string* error) {
     std::string inputs;
     const auto keyboards = [&] {
-        return Run({"swaymsg", "-r", "-t", "get_inputs"}, &inputs) &&
-               inputs.find("\"keyboard\"") != std::string::npos;
+        return Run({"swaymsg", "-r", "-t", "get_inputs"}, &inputs) && inputs.find("\"keyboard\"") != std::string::npos;
     };
     const auto waitFor = [&](bool wanted) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -199,7 +198,8 @@ bool WaylandSession::CaptureArea(const Place& area, test_support::RgbImage* imag
     const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " +
                                  std::to_string(area.width) + "x" + std::to_string(area.height);
     std::string output, error;
-    return Run({"grim", "-l", "0", "-s", captureScale_, "-g", geometry, shot}, &output) && test_support::ReadPng(shot, image, &error);
+    return Run({"grim", "-l", "0", "-s", captureScale_, "-g", geometry, shot}, &output) &&
+           test_support::ReadPng(shot, image, &error);
 }
 
 bool WaylandSession::TapKey(const std::string& key) {

@@ -72,8 +72,8 @@ protected:
     // being tiled.
     void Output(int width, int height, const std::string& scale, bool floating) {
         // Asked again until it takes: a compositor just started may not have its output yet.
-        const std::string output = "output HEADLESS-1 mode " + std::to_string(width) + "x" + std::to_string(height) +
-                                   " scale " + scale;
+        const std::string output =
+            "output HEADLESS-1 mode " + std::to_string(width) + "x" + std::to_string(height) + " scale " + scale;
         bool set = session_.Command(output);
         for (int tries = 0; tries < 100 && !set; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -160,8 +160,8 @@ protected:
                 }
             } else if (mapped && session_.CaptureArea(place, &shown)) {
                 const int scale = static_cast<int>(scale_);
-                seen = Crop(shown, (place.width * scale - expected.width) / 2, (place.height * scale - expected.height) / 2,
-                            expected.width, expected.height);
+                seen = Crop(shown, (place.width * scale - expected.width) / 2,
+                            (place.height * scale - expected.height) / 2, expected.width, expected.height);
                 differing = test_support::CountDifferingPixels(seen, expected);
             }
             if (enough(differing)) break;
@@ -221,7 +221,9 @@ TEST_F(WaylandWindow, TourOfTheScreensMatchesTheHeadlessPictures) {
 TEST_F(WaylandWindow, WalkShowsWhatTheHeadlessRunShows) {
     const std::string shots = xvfb::ShotsFolder();
     const auto script = [&](const std::string& prefix, int lastMs) {
-        std::map<int, std::string> lines{{600, "tap Return"}, {1000, "down Right"}, {1300, "up Right"},
+        std::map<int, std::string> lines{{600, "tap Return"},
+                                         {1000, "down Right"},
+                                         {1300, "up Right"},
                                          {1700, "capture " + shots + "/" + prefix + "-walked.png"}};
         for (int ms = 632; ms < 1700; ms += 32) lines.emplace(ms, "tick");
         // The window's run lasts until the compositor closes it.
@@ -340,13 +342,11 @@ TEST_F(WaylandWindow, EveryOutputScaleShowsExactBlocks) {
         Output(output.width, output.height, output.scale, true);
         StartGame({{"CORVANEL_SCALE", ""}});
         const std::string name = std::string("scale-") + output.scale;
-        EXPECT_EQ(WaitForPicture(xvfb::Enlarged(title, output.windowBlock), name + "-window.png", Where::InWindow,
-                                 60000),
-                  0);
+        EXPECT_EQ(
+            WaitForPicture(xvfb::Enlarged(title, output.windowBlock), name + "-window.png", Where::InWindow, 60000), 0);
         ASSERT_TRUE(session_.TapKey("F11"));
-        EXPECT_EQ(WaitForPicture(FullScreen(title, output.width, output.height), name + "-full.png",
-                                 Where::WholeOutput),
-                  0);
+        EXPECT_EQ(
+            WaitForPicture(FullScreen(title, output.width, output.height), name + "-full.png", Where::WholeOutput), 0);
         ASSERT_TRUE(session_.TapKey("F11"));
         EXPECT_EQ(WaitForPicture(xvfb::Enlarged(title, output.windowBlock), name + "-back.png"), 0);
         CloseFromTheCompositor();
@@ -422,7 +422,7 @@ TEST_F(WaylandWindow, CompositorGoneEndsWithOneLineAndStatusOne) {
     EXPECT_EQ(game_.Wait(30000), 1);
     const std::string said = ReadFile(Stderr());
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("wayland: ", 0), 0u) << said;
+    EXPECT_EQ(said.rfind("display lost: the connection to the Wayland compositor \"", 0), 0u) << said;
     const std::string recorded = ReadFile(recording);
     ASSERT_FALSE(recorded.empty());
     EXPECT_EQ(recorded.back(), '\n') << "whole lines only";

@@ -64,8 +64,8 @@ bool WestonSession::Start(int width, int height, int scale, std::string* error) 
     // pixman: the headless backend's default renderer draws nothing to read back.
     if (!weston_.Start(AsUser({"/usr/bin/weston", "--backend=headless-backend.so", "--use-pixman",
                                "--width=" + std::to_string(width), "--height=" + std::to_string(height),
-                               "--scale=" + std::to_string(scale), std::string("--socket=") + kSocket,
-                               "--idle-time=0", "--debug", "--log=" + log}),
+                               "--scale=" + std::to_string(scale), std::string("--socket=") + kSocket, "--idle-time=0",
+                               "--debug", "--log=" + log}),
                        home_, environment, error)) {
         return false;
     }
@@ -87,8 +87,11 @@ std::vector<std::string> WestonSession::AsUser(std::vector<std::string> argv) co
 }
 
 std::map<std::string, std::string> WestonSession::Environment() const {
-    return {{"HOME", home_},          {"XDG_RUNTIME_DIR", runtime_},          {"WAYLAND_DISPLAY", kSocket},
-            {"DISPLAY", ""},          {"XDG_CONFIG_HOME", home_ + "/config"}};
+    return {{"HOME", home_},
+            {"XDG_RUNTIME_DIR", runtime_},
+            {"WAYLAND_DISPLAY", kSocket},
+            {"DISPLAY", ""},
+            {"XDG_CONFIG_HOME", home_ + "/config"}};
 }
 
 std::string WestonSession::Staged(const std::string& path) {

@@ -120,7 +120,7 @@ TEST_F(WestonWindow, CompositorGoneEndsWithOneLineAndStatusOne) {
     EXPECT_EQ(game_.Wait(30000), 1);
     const std::string said = ReadFile(Stderr());
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("wayland: ", 0), 0u) << said;
+    EXPECT_EQ(said.rfind("display lost: the connection to the Wayland compositor \"", 0), 0u) << said;
 }
 
 // No seat and no script: nothing to play with. One line says so; the game

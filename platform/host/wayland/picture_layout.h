@@ -22,7 +22,7 @@ int LogicalLengthFor(int pixels, int scale120);
 struct PictureLayout {
     int logicalWidth = 0, logicalHeight = 0;
     int bufferWidth = 0, bufferHeight = 0;
-    int block = 1;   // buffer pixels per picture pixel, each way
+    int block = 1;     // buffer pixels per picture pixel, each way
     int x = 0, y = 0;  // the picture's top-left corner in the buffer
 };
 

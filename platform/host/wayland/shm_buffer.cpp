@@ -9,8 +9,7 @@
 
 namespace plat::host::wayland {
 
-std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, int pictureWidth,
-                                             int pictureHeight) {
+std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, int pictureWidth, int pictureHeight) {
     if (width <= 0 || height <= 0) return nullptr;
     const size_t stride = static_cast<size_t>(width) * 4, bytes = stride * height;
     const int fd = memfd_create("corvanel-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -32,9 +31,8 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
     close(fd);
     // Black, the unused byte all ones (wayland_window.cpp says why).
     std::fill(static_cast<uint32_t*>(memory), static_cast<uint32_t*>(memory) + bytes / 4, 0xFF000000u);
-    std::unique_ptr<ShmBuffer> made(
-        new ShmBuffer(width, height, static_cast<uint32_t*>(memory), bytes, buffer,
-                      RowRanges(pictureHeight, pictureWidth, true)));
+    std::unique_ptr<ShmBuffer> made(new ShmBuffer(width, height, static_cast<uint32_t*>(memory), bytes, buffer,
+                                                  RowRanges(pictureHeight, pictureWidth, true)));
     static const wl_buffer_listener kListener = {&ShmBuffer::Released};
     wl_buffer_add_listener(buffer, &kListener, made.get());
     return made;

@@ -16,8 +16,7 @@ namespace plat::host::wayland {
 class ShmBuffer {
 public:
     // Null when the memory cannot be had.
-    static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height, int pictureWidth,
-                                             int pictureHeight);
+    static std::unique_ptr<ShmBuffer> Create(wl_shm* shm, int width, int height, int pictureWidth, int pictureHeight);
     ~ShmBuffer();
     ShmBuffer(const ShmBuffer&) = delete;
     ShmBuffer& operator=(const ShmBuffer&) = delete;

@@ -69,9 +69,8 @@ public:
     }
 
     uint64_t NowMs() override {
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - start_)
-                                         .count());
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
     }
 
     bool WaitEvent(uint64_t deadlineMs, HostEvent* event) override {
@@ -81,16 +80,11 @@ public:
             const uint64_t now = NowMs();
             keyboard_->Repeat(now);
             if (input_->Take(event)) return true;
-            if (display_->Lost()) {
-                // Once: the program ends on it.
-                if (!saidLost_) std::fprintf(stderr, "wayland: %s\n", display_->LostReason().c_str());
-                saidLost_ = true;
-                event->kind = EventKind::HostLost;
-                return true;
-            }
+            if (display_->Lost()) EndForLostDisplay("display lost: " + display_->LostReason());
             if (deadlineMs != kNoDeadline && now >= deadlineMs) return false;
             const uint64_t wake = std::min(deadlineMs, keyboard_->NextRepeatMs());
-            int timeout = wake == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(wake - std::min(wake, now), INT_MAX));
+            int timeout =
+                wake == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(wake - std::min(wake, now), INT_MAX));
             if (!windows_.empty()) {
                 const int look = ControllerLookMs();
                 if (look >= 0) timeout = timeout < 0 ? look : std::min(timeout, look);
@@ -156,7 +150,6 @@ private:
     std::unique_ptr<WaylandDisplay> display_;
     const int fixedScale_;
     bool fullScreen_;
-    bool saidLost_ = false;
     std::unique_ptr<SdlInput> input_;
     std::unique_ptr<WaylandKeyboard> keyboard_;
     std::map<uintptr_t, std::unique_ptr<WaylandWindow>> windows_;

@@ -10,8 +10,8 @@
 // fits the output. The compositor places, sizes and tiles windows as it
 // likes; the picture takes the largest whole number of the output's pixels
 // per picture pixel that fits, centred on black.
-// FAULTS: the compositor gone mid-play ends the program with one line and
-// status 1 (EventKind::HostLost), as Xlib does on X.
+// FAULTS: the compositor gone mid-play ends the program at once with one
+// line and status 1, the recording finished (EndForLostDisplay), as on X.
 // CONFIGURATION: CORVANEL_SCALE=N (1 to 16) fixes the window scale and
 // divides the program's desktop by N.
 // DEPENDENCIES: libwayland-client, libwayland-cursor, libxkbcommon, SDL2

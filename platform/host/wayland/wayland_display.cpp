@@ -27,7 +27,8 @@ T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uin
 void Ping(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
 const xdg_wm_base_listener kWmBaseListener = {&Ping};
 
-void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
+void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {
+}
 void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
     if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
     auto* output = static_cast<Output*>(data);
@@ -111,7 +112,9 @@ bool WaylandDisplay::Connect(bool seatNeeded, std::string* error, bool* lacking)
         *error = "no display: the compositor closed the connection as it started";
         return false;
     }
-    const char* missing = !compositor_ ? "wl_compositor" : !shm_ ? "wl_shm" : !wmBase_ ? "xdg_wm_base"
+    const char* missing = !compositor_           ? "wl_compositor"
+                          : !shm_                ? "wl_shm"
+                          : !wmBase_             ? "xdg_wm_base"
                           : !seat_ && seatNeeded ? "wl_seat"
                                                  : nullptr;
     if (missing) {
@@ -122,8 +125,7 @@ bool WaylandDisplay::Connect(bool seatNeeded, std::string* error, bool* lacking)
     return true;
 }
 
-void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                            uint32_t version) {
+void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     auto* self = static_cast<WaylandDisplay*>(data);
     const std::string offered = interface;
     if (offered == wl_compositor_interface.name) {
@@ -142,8 +144,8 @@ void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, co
     } else if (offered == wp_viewporter_interface.name) {
         self->viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
     } else if (offered == wp_fractional_scale_manager_v1_interface.name) {
-        self->fractionalScales_ = Bind<wp_fractional_scale_manager_v1>(
-            registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+        self->fractionalScales_ =
+            Bind<wp_fractional_scale_manager_v1>(registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (offered == zxdg_decoration_manager_v1_interface.name) {
         self->decorations_ =
             Bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface, version, 1);
@@ -171,7 +173,7 @@ void WaylandDisplay::AddOutput(uint32_t name, uint32_t version) {
     output->name = name;
     output->output = Bind<wl_output>(registry_, name, &wl_output_interface, version, 4);
     static const wl_output_listener kListener = {&OutputGeometry, &OutputMode, &WaylandDisplay::OutputDone,
-                                                 &OutputScale, &OutputName, &OutputDescription};
+                                                 &OutputScale,    &OutputName, &OutputDescription};
     wl_output_add_listener(output->output, &kListener, output.get());
     Describe(*output);
     outputs_.push_back(std::move(output));
@@ -221,9 +223,16 @@ void WaylandDisplay::SeatCapabilities(void* data, wl_seat* seat, uint32_t capabi
     const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
     if (pointer && !self->pointer_) {
         self->pointer_ = wl_seat_get_pointer(seat);
-        static const wl_pointer_listener kListener = {
-            &WaylandDisplay::PointerEnter, &PointerLeave, &PointerMotion, &PointerButton, &PointerAxis,
-            &PointerFrame, &PointerAxisSource, &PointerAxisStop, &PointerAxisDiscrete, &PointerAxisValue120};
+        static const wl_pointer_listener kListener = {&WaylandDisplay::PointerEnter,
+                                                      &PointerLeave,
+                                                      &PointerMotion,
+                                                      &PointerButton,
+                                                      &PointerAxis,
+                                                      &PointerFrame,
+                                                      &PointerAxisSource,
+                                                      &PointerAxisStop,
+                                                      &PointerAxisDiscrete,
+                                                      &PointerAxisValue120};
         wl_pointer_add_listener(self->pointer_, &kListener, self);
     } else if (!pointer && self->pointer_) {
         wl_pointer_destroy(self->pointer_);
@@ -258,11 +267,13 @@ void WaylandDisplay::PointerEnter(void* data, wl_pointer* pointer, uint32_t seri
 bool WaylandDisplay::Fail(const char* what) {
     if (lost_) return false;
     lost_ = true;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    lostReason_ = std::string("the connection to the Wayland compositor \"") + (name ? name : "wayland-0") + "\" ";
     const int protocol = wl_display_get_error(display_);
     if (protocol && protocol != EPIPE && protocol != ECONNRESET) {
-        lostReason_ = std::string("the compositor ended the connection (") + what + ": " + std::strerror(protocol) + ")";
+        lostReason_ += std::string("failed (") + what + ": " + std::strerror(protocol) + ")";
     } else {
-        lostReason_ = "the compositor went away";
+        lostReason_ += "was closed";
     }
     return false;
 }

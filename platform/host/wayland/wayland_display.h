@@ -32,8 +32,8 @@ struct Output {
     wl_output* output = nullptr;
     uint32_t name = 0;
     zxdg_output_v1* described = nullptr;
-    int scale = 1;                     // wl_output's whole scale
-    int width = 0, height = 0;         // its current mode, in pixels
+    int scale = 1;                            // wl_output's whole scale
+    int width = 0, height = 0;                // its current mode, in pixels
     int logicalWidth = 0, logicalHeight = 0;  // in the compositor's units (xdg-output), 0 if not told
 
     // Its scale in 120ths: the mode against the logical size where both are

@@ -118,8 +118,8 @@ void WaylandKeyboard::Press(uint32_t code) {
     // The key's unshifted symbol, as the key's name.
     const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, code);
     const xkb_keysym_t* symbols = nullptr;
-    const int count = layout == XKB_LAYOUT_INVALID ? 0
-                                                   : xkb_keymap_key_get_syms_by_level(keymap_, code, layout, 0, &symbols);
+    const int count =
+        layout == XKB_LAYOUT_INVALID ? 0 : xkb_keymap_key_get_syms_by_level(keymap_, code, layout, 0, &symbols);
     const xkb_keysym_t symbol = count > 0 ? symbols[0] : XKB_KEY_NoSymbol;
     const bool alt = xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
     if (symbol == XKB_KEY_F4 && alt) {

@@ -67,7 +67,7 @@ private:
 
     Actions actions_;
     xkb_context* context_ = nullptr;
-    xkb_keymap* keymap_ = nullptr;  // one of compiled_
+    xkb_keymap* keymap_ = nullptr;                               // one of compiled_
     std::vector<std::pair<std::string, xkb_keymap*>> compiled_;  // the latest first
     xkb_state* state_ = nullptr;
     std::map<uint32_t, int> held_;  // each key down, and the virtual key it holds

@@ -56,9 +56,8 @@ WaylandWindow::WaylandWindow(WaylandDisplay& display, const TopLevelWindow& top,
     static const xdg_surface_listener kXdgSurfaceListener = {&WaylandWindow::Configure};
     xdg_surface_add_listener(xdgSurface_, &kXdgSurfaceListener, this);
     toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
-    static const xdg_toplevel_listener kToplevelListener = {&WaylandWindow::ToplevelConfigure,
-                                                            &WaylandWindow::ToplevelClose, &ToplevelBounds,
-                                                            &ToplevelCapabilities};
+    static const xdg_toplevel_listener kToplevelListener = {
+        &WaylandWindow::ToplevelConfigure, &WaylandWindow::ToplevelClose, &ToplevelBounds, &ToplevelCapabilities};
     xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
     xdg_toplevel_set_title(toplevel_, top.title.c_str());
     xdg_toplevel_set_app_id(toplevel_, kAppId);
@@ -231,8 +230,9 @@ void WaylandWindow::Draw(ShmBuffer& buffer) {
         ColumnRange range = stale[y];
         const ColumnRange& changed = unshown_[y];
         if (!changed.Empty()) {
-            range = range.Empty() ? changed
-                                  : ColumnRange{std::min(range.left, changed.left), std::max(range.right, changed.right)};
+            range = range.Empty()
+                        ? changed
+                        : ColumnRange{std::min(range.left, changed.left), std::max(range.right, changed.right)};
         }
         if (range.Empty()) continue;
         const int top = layout_.y + y * block;

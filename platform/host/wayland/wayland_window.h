@@ -60,8 +60,7 @@ public:
 
 private:
     static void Configure(void* data, xdg_surface* surface, uint32_t serial);
-    static void ToplevelConfigure(void* data, xdg_toplevel* toplevel, int32_t width, int32_t height,
-                                  wl_array* states);
+    static void ToplevelConfigure(void* data, xdg_toplevel* toplevel, int32_t width, int32_t height, wl_array* states);
     static void ToplevelClose(void* data, xdg_toplevel* toplevel);
     static void Enter(void* data, wl_surface* surface, wl_output* output);
     static void Leave(void* data, wl_surface* surface, wl_output* output);
@@ -91,7 +90,7 @@ private:
     // The compositor's size for the window (0: the window's own) and state.
     int askedWidth_ = 0, askedHeight_ = 0;
     bool configured_ = false;
-    int preferred120_ = 0;  // fractional scaling's, 0: none told
+    int preferred120_ = 0;     // fractional scaling's, 0: none told
     wl_output* on_ = nullptr;  // the output it last entered
 
     // The virtual screen and the window's place on it, as last presented:
@@ -103,7 +102,7 @@ private:
     int width_ = 0, height_ = 0;
     RowRanges unshown_;
     std::vector<uint32_t> row_;  // one row read before it is enlarged
-    bool relaidOut_ = false;  // the whole buffer is damaged and drawn at the next frame
+    bool relaidOut_ = false;     // the whole buffer is damaged and drawn at the next frame
 
     PictureLayout layout_;
     int layoutScale120_ = 0;
