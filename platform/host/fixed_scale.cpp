@@ -1,12 +1,14 @@
 #include "host/fixed_scale.h"
 
+#include "core/environment.h"
+
 #include <cstdlib>
 
 namespace plat::host {
 
 bool FixedScaleFromEnvironment(int* scale, std::string* error) {
     *scale = 0;
-    const char* fixed = std::getenv("CORVANEL_SCALE");
+    const char* fixed = env::Get(env::Variable::Scale);
     if (!fixed) return true;
     const std::string text = fixed;
     if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {

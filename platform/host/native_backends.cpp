@@ -2,6 +2,7 @@
 // session's own kind of window: our Wayland backend where the session offers
 // Wayland, SDL's X11 elsewhere and when Wayland cannot show a window.
 #include "host/backend_table.h"
+#include "core/environment.h"
 #include "host/headless/headless_backend.h"
 #include "host/sdl/sdl_backend.h"
 #include "host/sdl/video_driver.h"
@@ -14,12 +15,12 @@ namespace plat::host {
 namespace {
 
 std::unique_ptr<Backend> CreateSessionBackend(std::string* error) {
-    if (!OpensOnWayland(std::getenv("SDL_VIDEODRIVER"), std::getenv("WAYLAND_DISPLAY"))) {
+    if (!OpensOnWayland(env::Get(env::Variable::SdlVideoDriver), env::Get(env::Variable::WaylandDisplay))) {
         return CreateSdlBackendFromEnvironment(error);
     }
     bool displayFailed = false;
     std::unique_ptr<Backend> backend = CreateWaylandBackend(error, &displayFailed);
-    const char* display = std::getenv("DISPLAY");
+    const char* display = env::Get(env::Variable::Display);
     if (backend || !displayFailed || !display || !*display) return backend;
     // The X server beside it, one line saying why.
     std::fprintf(stderr, "%s: opening on X\n", error->c_str());

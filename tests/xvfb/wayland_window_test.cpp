@@ -383,6 +383,14 @@ TEST_F(WaylandWindow, ScaleChangedMidPlayLaysThePictureOutAgain) {
     CloseFromTheCompositor();
 }
 
+// Alt+F4 closes the game as on X: status 0, and the game never saw the F4.
+TEST_F(WaylandWindow, AltF4EndsTheGame) {
+    StartGame();
+    ASSERT_EQ(WaitForPicture(Load("ref-title-0.png"), "altf4-title.png", Where::InWindow, 60000), 0);
+    ASSERT_TRUE(session_.Type({"-M", "alt", "-k", "F4", "-m", "alt"}));
+    EXPECT_EQ(game_.Wait(30000), 0) << ReadFile(Stderr());
+}
+
 // A key held auto-repeats at the rate the compositor gives (sway's own: 25
 // a second after 600 ms), each repeat one event for the game, and goes up
 // once.

@@ -1,5 +1,7 @@
 #include "host/wayland/wayland_backend.h"
 
+#include "core/environment.h"
+
 #include "core/player_options.h"
 #include "host/fixed_scale.h"
 #include "host/sdl/sdl_input.h"
@@ -164,7 +166,7 @@ std::unique_ptr<Backend> CreateWaylandBackend(std::string* error, bool* displayF
     auto display = std::make_unique<WaylandDisplay>();
     // A replayed script is the game's whole input: it plays on a compositor
     // with no seat (a headless one) as well.
-    const char* script = std::getenv("CORVANEL_INPUT");
+    const char* script = env::Get(env::Variable::Input);
     bool lacking = false;
     if (!display->Connect(!script || !*script, error, &lacking)) {
         *displayFailed = true;

@@ -1,5 +1,7 @@
 #include "host/wayland/wayland_display.h"
 
+#include "core/environment.h"
+
 #include "fractional-scale-v1-client.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
@@ -99,7 +101,7 @@ bool WaylandDisplay::Connect(bool seatNeeded, std::string* error, bool* lacking)
     *lacking = false;
     display_ = wl_display_connect(nullptr);
     if (!display_) {
-        const char* name = std::getenv("WAYLAND_DISPLAY");
+        const char* name = env::Get(env::Variable::WaylandDisplay);
         *error = std::string("no display: cannot connect to WAYLAND_DISPLAY=\"") + (name ? name : "") +
                  "\": " + std::strerror(errno);
         return false;
@@ -267,7 +269,7 @@ void WaylandDisplay::PointerEnter(void* data, wl_pointer* pointer, uint32_t seri
 bool WaylandDisplay::Fail(const char* what) {
     if (lost_) return false;
     lost_ = true;
-    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const char* name = env::Get(env::Variable::WaylandDisplay);
     lostReason_ = std::string("the connection to the Wayland compositor \"") + (name ? name : "wayland-0") + "\" ";
     const int protocol = wl_display_get_error(display_);
     if (protocol && protocol != EPIPE && protocol != ECONNRESET) {

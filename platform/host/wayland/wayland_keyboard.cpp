@@ -32,7 +32,10 @@ WaylandKeyboard::~WaylandKeyboard() {
 }
 
 void WaylandKeyboard::Attach(wl_keyboard* keyboard) {
+    // A keyboard unplugged while keys are held never sends their release.
+    const bool held = !held_.empty();
     LetAllGo();
+    if (held) actions_.focusLost();
     if (!keyboard) return;
     static const wl_keyboard_listener kListener = {&Keymap, &Enter, &Leave, &Key, &Modifiers, &RepeatInfo};
     wl_keyboard_add_listener(keyboard, &kListener, this);
