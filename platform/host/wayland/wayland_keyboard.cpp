@@ -50,15 +50,28 @@ void WaylandKeyboard::Keymap(void* data, wl_keyboard*, uint32_t format, int32_t 
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (text == MAP_FAILED) return;
-    const std::string source(static_cast<const char*>(text), size - 1);
+    self->pendingKeymap_.assign(static_cast<const char*>(text), size - 1);
     munmap(text, size);
-    xkb_keymap* keymap = self->Compiled(source);
-    if (!keymap) return;
-    xkb_state* state = xkb_state_new(keymap);
-    if (!state) return;
-    if (self->state_) xkb_state_unref(self->state_);
-    self->keymap_ = keymap;
-    self->state_ = state;
+    self->hasPendingKeymap_ = true;
+}
+
+// The keymap the compositor sent last, compiled once it is first needed: the
+// first keymap comes before the window's first frame, which its compiling
+// would hold back.
+bool WaylandKeyboard::EnsureKeymap() {
+    if (hasPendingKeymap_) {
+        hasPendingKeymap_ = false;
+        xkb_keymap* keymap = Compiled(pendingKeymap_);
+        xkb_state* state = keymap ? xkb_state_new(keymap) : nullptr;
+        if (state) {
+            if (state_) xkb_state_unref(state_);
+            keymap_ = keymap;
+            state_ = state;
+            xkb_state_update_mask(state_, mods_[0], mods_[1], mods_[2], 0, 0, mods_[3]);
+        }
+        pendingKeymap_.clear();
+    }
+    return keymap_ && state_;
 }
 
 // A compositor sends the keymap again whenever the seat's active keyboard
@@ -103,7 +116,9 @@ void WaylandKeyboard::Key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t
 void WaylandKeyboard::Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
                                 uint32_t locked, uint32_t group) {
     auto* self = static_cast<WaylandKeyboard*>(data);
-    if (self->state_) xkb_state_update_mask(self->state_, depressed, latched, locked, 0, 0, group);
+    self->mods_ = {depressed, latched, locked, group};
+    if (self->state_ && !self->hasPendingKeymap_)
+        xkb_state_update_mask(self->state_, depressed, latched, locked, 0, 0, group);
 }
 
 void WaylandKeyboard::RepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay) {
@@ -117,7 +132,7 @@ void WaylandKeyboard::RepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t
 }
 
 void WaylandKeyboard::Press(uint32_t code) {
-    if (!keymap_ || !state_ || held_.count(code) || swallowed_.count(code)) return;
+    if (!EnsureKeymap() || held_.count(code) || swallowed_.count(code)) return;
     // The key's unshifted symbol, as the key's name.
     const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, code);
     const xkb_keysym_t* symbols = nullptr;

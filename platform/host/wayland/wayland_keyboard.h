@@ -61,6 +61,7 @@ private:
                           uint32_t locked, uint32_t group);
     static void RepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay);
     xkb_keymap* Compiled(const std::string& source);
+    bool EnsureKeymap();
     void Press(uint32_t code);
     void Release(uint32_t code);
     void LetAllGo();
@@ -69,6 +70,9 @@ private:
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;                               // one of compiled_
     std::vector<std::pair<std::string, xkb_keymap*>> compiled_;  // the latest first
+    std::string pendingKeymap_;                                  // sent, not compiled yet
+    bool hasPendingKeymap_ = false;
+    std::array<uint32_t, 4> mods_{};  // depressed, latched, locked, group
     xkb_state* state_ = nullptr;
     std::map<uint32_t, int> held_;  // each key down, and the virtual key it holds
     std::array<int, 256> holders_{};
