@@ -8,7 +8,7 @@
 #include "host/sdl/sdl_windows.h"
 #include "host/sdl/video_driver.h"
 #include "host/sdl/x11/x_window.h"
-#include "host/sdl/x_display_loss.h"
+#include "host/sdl/x11/x_display_loss.h"
 
 #include <SDL.h>
 

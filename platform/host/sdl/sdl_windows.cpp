@@ -3,6 +3,7 @@
 #include "core/environment.h"
 #include "core/player_options.h"
 #include "core/region.h"
+#include "core/shortcuts.h"
 #include "core/virtual_screen.h"
 #include "host/sdl/picture_scaling.h"
 #include "host/sdl/renderer_presenter.h"
@@ -180,7 +181,9 @@ SdlWindows::Path SdlWindows::PathFor(HostWindow& host, const PixelView& screen, 
     const bool triedAlike = refused.refused && refused.sharedId == screen.sharedId && refused.format == screen.format &&
                             SameRect(refused.windowRect, windowRect) && refused.width == width &&
                             refused.height == height;
-    const bool unscaled = width == windowRect.right - windowRect.left && height == windowRect.bottom - windowRect.top;
+    // Plain (core/shortcuts.h), the server never reads the screen itself.
+    const bool unscaled = width == windowRect.right - windowRect.left &&
+                          height == windowRect.bottom - windowRect.top && TakeShortcuts();
     const bool sameLayout = screen.format == PixelFormat::Xrgb8888 ? host.x->Xrgb() : host.x->Indexed();
     if (unscaled && sameLayout && !triedAlike) return Path::XScreen;
     return host.x->Indexed() ? Path::XImage : Path::Surface;
