@@ -1,9 +1,9 @@
 #include "host/sdl/x11/x_window_parts.h"
 
+#include "core/environment.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
-
-#include <cstdlib>
 
 namespace plat::host {
 
@@ -61,7 +61,7 @@ struct DefaultVisual {
 const DefaultVisual& DefaultVisualOfDisplay() {
     static const DefaultVisual visual = [] {
         DefaultVisual found;
-        Display* display = XOpenDisplay(nullptr);
+        Display* display = XOpenDisplay(env::Get(env::Variable::Display));
         if (!display) return found;
         const int screen = DefaultScreen(display);
         found.depth = DefaultDepth(display, screen);
