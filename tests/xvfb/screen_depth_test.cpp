@@ -94,8 +94,9 @@ protected:
         ASSERT_TRUE(x_.Start(1920, 1080, &error, xvfb::WindowManager::Absent, run.depth)) << error;
         const std::string shots = xvfb::ShotsFolder();
         std::filesystem::create_directories(shots);
-        std::map<std::string, std::string> environment{
-            {"DISPLAY", x_.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"XDG_CONFIG_HOME", shots + "/" + name_ + "-config"}};
+        std::map<std::string, std::string> environment{{"DISPLAY", x_.DisplayName()},
+                                                       {"CORVANEL_VIDEO", "sdl"},
+                                                       {"XDG_CONFIG_HOME", shots + "/" + name_ + "-config"}};
         if (run.present) environment["CORVANEL_PRESENT"] = run.present;
         // The shell keeps what the game says on stderr for the test to read.
         ASSERT_TRUE(game_.Start({"/bin/sh", "-c", "exec \"$0\" --scale \"$2\" 2>\"$1\"", build_paths::kExe, Stderr(),

@@ -53,9 +53,15 @@ void ScaleRow(const Pixel* from, int first, int width, int scale, Pixel* out) {
     }
     const int whole = static_cast<int>((end - out) / scale);
     switch (scale) {
-        case 2: scaling_detail::RepeatPixels<2>(source, whole, out); break;
-        case 3: scaling_detail::RepeatPixels<3>(source, whole, out); break;
-        case 4: scaling_detail::RepeatPixels<4>(source, whole, out); break;
+        case 2:
+            scaling_detail::RepeatPixels<2>(source, whole, out);
+            break;
+        case 3:
+            scaling_detail::RepeatPixels<3>(source, whole, out);
+            break;
+        case 4:
+            scaling_detail::RepeatPixels<4>(source, whole, out);
+            break;
         default:
             for (int i = 0; i < whole; ++i) std::fill(out + i * scale, out + (i + 1) * scale, source[i]);
     }

@@ -61,8 +61,8 @@ private:
     bool Scale(const PixelView& screen, SDL_Surface* surface, const std::vector<RowSpan>& rows, RECT* drawn) {
         const int width = windowRect_.right - windowRect_.left, height = windowRect_.bottom - windowRect_.top;
         const Placement at = PlacePicture(width, height, surface->w, surface->h);
-        const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-                            surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+        const bool direct =
+            surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         uint8_t* base = static_cast<uint8_t*>(surface->pixels);
         const int bytes = surface->format->BytesPerPixel;
@@ -78,11 +78,10 @@ private:
             uint8_t* first = base + static_cast<ptrdiff_t>(target.top) * surface->pitch;
             if (!direct) row_.resize(static_cast<size_t>(targetWidth));
             uint32_t* row = direct ? reinterpret_cast<uint32_t*>(first) + target.left : row_.data();
-            ScaleRow(XrgbRow(screen, windowRect_, span.y, &converted_), target.left - at.x, targetWidth, at.scale,
-                     row);
-            if (!direct && SDL_ConvertPixels(targetWidth, 1, SDL_PIXELFORMAT_RGB888, row, targetWidth * 4,
-                                             surface->format->format, first + target.left * bytes,
-                                             surface->pitch) != 0) {
+            ScaleRow(XrgbRow(screen, windowRect_, span.y, &converted_), target.left - at.x, targetWidth, at.scale, row);
+            if (!direct &&
+                SDL_ConvertPixels(targetWidth, 1, SDL_PIXELFORMAT_RGB888, row, targetWidth * 4, surface->format->format,
+                                  first + target.left * bytes, surface->pitch) != 0) {
                 ok = false;
                 break;
             }

@@ -59,8 +59,8 @@ void XColors::Store(int count, const PALETTEENTRY* entries) {
     std::vector<PALETTEENTRY> shown(entries, entries + count);
     for (int i = 0; i < count; ++i) {
         if (visualClass_ == GrayScale) {
-            const BYTE gray = static_cast<BYTE>((entries[i].peRed * 30 + entries[i].peGreen * 59 +
-                                                 entries[i].peBlue * 11) / 100);
+            const BYTE gray =
+                static_cast<BYTE>((entries[i].peRed * 30 + entries[i].peGreen * 59 + entries[i].peBlue * 11) / 100);
             shown[i] = PALETTEENTRY{gray, gray, gray, 0};
         }
         colors[i].pixel = static_cast<unsigned long>(i);

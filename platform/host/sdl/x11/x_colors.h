@@ -52,9 +52,9 @@ private:
     Colormap colormap_ = 0;  // ours, on a writable visual; 0 on a fixed one
     bool followed_ = false;
     bool spreadStored_ = false;
-    ColorTable shown_;  // what each pixel value shows
+    ColorTable shown_;                         // what each pixel value shows
     std::array<PALETTEENTRY, 256> palette_{};  // the screen's, as last followed
-    int paletteUsed_ = 0;  // 0: the screen held direct colour
+    int paletteUsed_ = 0;                      // 0: the screen held direct colour
     bool identity_ = false;
     std::array<uint8_t, 256> indexPixels_{};
 };

@@ -55,9 +55,9 @@ private:
     bool Fit(const XWindowAttributes& attributes) {
         if (image_ && image_->width == attributes.width && image_->height == attributes.height) return true;
         if (image_) XDestroyImage(image_);
-        image_ = XCreateImage(window_.display, window_.visual, static_cast<unsigned>(window_.depth), ZPixmap, 0,
-                              nullptr, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), 8, 0);
+        image_ =
+            XCreateImage(window_.display, window_.visual, static_cast<unsigned>(window_.depth), ZPixmap, 0, nullptr,
+                         static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height), 8, 0);
         if (!image_) return false;
         if (image_->bits_per_pixel != 8) {
             XDestroyImage(image_);
@@ -82,7 +82,8 @@ private:
         if (sy < 0 || sy >= screen.height) return row_.data();
         const int first = std::max(0, -static_cast<int>(windowRect_.left));
         const int last = std::min(width, screen.width - static_cast<int>(windowRect_.left));
-        const uint8_t* source = screen.Row(sy) + static_cast<ptrdiff_t>(windowRect_.left) * BytesPerPixel(screen.format);
+        const uint8_t* source =
+            screen.Row(sy) + static_cast<ptrdiff_t>(windowRect_.left) * BytesPerPixel(screen.format);
         if (screen.format == PixelFormat::Indexed8) {
             for (int x = first; x < last; ++x) row_[x] = colors.IndexPixel(source[x]);
         } else {
@@ -108,7 +109,8 @@ private:
             const int targetWidth = target.right - target.left;
             uint8_t* first = base + target.top * pitch + target.left;
             ScaleRow(PixelRow(screen, span.y), target.left - at.x, targetWidth, at.scale, first);
-            for (int y = target.top + 1; y < target.bottom; ++y) std::memcpy(base + y * pitch + target.left, first, targetWidth);
+            for (int y = target.top + 1; y < target.bottom; ++y)
+                std::memcpy(base + y * pitch + target.left, first, targetWidth);
             *drawn = RectUnion(*drawn, target);
         }
     }

@@ -8,7 +8,8 @@ namespace {
 
 class XScreenPresenter : public SdlPresenter {
 public:
-    explicit XScreenPresenter(XWindow& window) : indexed_(window.Indexed()), window_(window.parts()), shared_(window_) {}
+    explicit XScreenPresenter(XWindow& window)
+        : indexed_(window.Indexed()), window_(window.parts()), shared_(window_) {}
 
     bool Present(const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes) override {
         // A new palette shows through the map at once, and every pixel changed anyway.
@@ -21,7 +22,8 @@ public:
         const bool whole = !SameRect(windowRect, shownRect_);
         const RECT shown = whole ? RectOffset(windowRect, -windowRect.left, -windowRect.top) : changes.Bounds();
         shownRect_ = RECT{};
-        if (!RectEmpty(shown) && !shared_.Put(RectOffset(shown, windowRect.left, windowRect.top), shown.left, shown.top)) {
+        if (!RectEmpty(shown) &&
+            !shared_.Put(RectOffset(shown, windowRect.left, windowRect.top), shown.left, shown.top)) {
             return false;
         }
         shownRect_ = windowRect;

@@ -39,7 +39,7 @@ bool XWindow::Xrgb() const {
 }
 
 std::string XWindow::Describe() const {
-    static const char* const kClasses[] = {"StaticGray", "GrayScale", "StaticColor",
+    static const char* const kClasses[] = {"StaticGray",  "GrayScale", "StaticColor",
                                            "PseudoColor", "TrueColor", "DirectColor"};
     const int c = parts_->visualClass;
     return std::to_string(parts_->depth) + "-bit " + (c >= 0 && c < 6 ? kClasses[c] : "unknown");
