@@ -61,13 +61,11 @@ bool VirtualScreen::SetMode(int width, int height, int bitsPerPixel) {
     // In a shared segment, so a host on an X display can show it without a copy.
     PixelStorage storage(format, width, height, PixelStorage::Sharing::Segment);
     if (!storage.Valid()) return false;
-    // Black as the screen; only the rows drawn on ever cost memory.
-    PixelStorage presented(format, width, height);
-    if (!presented.Valid()) return false;
     // Tracked, so a frame copied to the screen again moves only what changed.
     storage.TrackWrites();
     storage_ = std::move(storage);
-    presented_ = std::move(presented);
+    // Black as the screen; only the rows drawn on ever cost memory.
+    presented_.assign(static_cast<size_t>(height), PresentedRow{});
     changed_.assign(static_cast<size_t>(height), Span{});
     stale_.assign(static_cast<size_t>(height), Span{});
     changedTop_ = changedBottom_ = 0;
@@ -124,6 +122,22 @@ void VirtualScreen::Span::Join(int l, int r) {
     right = std::max(right, r);
 }
 
+uint8_t* VirtualScreen::PresentedRow::Reach(int l, int r, int bytes) {
+    const int right = left + static_cast<int>(pixels.size()) / bytes;
+    if (pixels.empty()) {
+        left = l;
+        pixels.assign(static_cast<size_t>(r - l) * bytes, 0);
+    } else if (l < left || r > right) {
+        // Columns no dirty row reached are black, as the screen started.
+        const int from = std::min(l, left), to = std::max(r, right);
+        std::vector<uint8_t> wider(static_cast<size_t>(to - from) * bytes, 0);
+        std::copy(pixels.begin(), pixels.end(), wider.begin() + static_cast<ptrdiff_t>(left - from) * bytes);
+        pixels.swap(wider);
+        left = from;
+    }
+    return pixels.data() + static_cast<ptrdiff_t>(l - left) * bytes;
+}
+
 void VirtualScreen::MarkChanged(int y, int left, int right) {
     if (y < 0 || y >= Height()) return;
     left = std::max(left, 0);
@@ -170,7 +184,7 @@ ScreenChanges VirtualScreen::TakeChanges() {
     if (changedTop_ < changedBottom_) rows = RectUnion(rows, RECT{0, changedTop_, Width(), changedBottom_});
     changedTop_ = changedBottom_ = 0;
     ScreenChanges changes;
-    const PixelView now = View(), before = presented_.View(nullptr);
+    const PixelView now = View();
     const int bytes = BytesPerPixel(now.format);
     // Where the host shows nothing yet across the whole dirty span, the row
     // is given whole whatever differs: its dirty span is copied without a
@@ -190,14 +204,13 @@ ScreenChanges VirtualScreen::TakeChanges() {
         const bool rowDirty = y >= dirty.top && y < dirty.bottom;
         const bool rowUnpresented = y >= unpresented.top && y < unpresented.bottom;
         if (rowDirty && rowUnpresented && unpresentedCoversDirty) {
-            const ptrdiff_t offset = static_cast<ptrdiff_t>(dirty.left) * bytes;
-            std::memcpy(before.Row(y) + offset, now.Row(y) + offset,
+            std::memcpy(presented_[static_cast<size_t>(y)].Reach(dirty.left, dirty.right, bytes),
+                        now.Row(y) + static_cast<ptrdiff_t>(dirty.left) * bytes,
                         static_cast<size_t>(dirty.right - dirty.left) * bytes);
             if (stale.left >= dirty.left && stale.right <= dirty.right) stale = Span{};
         } else if (rowDirty) {
-            const ptrdiff_t offset = static_cast<ptrdiff_t>(dirty.left) * bytes;
-            const uint8_t* from = now.Row(y) + offset;
-            uint8_t* to = before.Row(y) + offset;
+            const uint8_t* from = now.Row(y) + static_cast<ptrdiff_t>(dirty.left) * bytes;
+            uint8_t* to = presented_[static_cast<size_t>(y)].Reach(dirty.left, dirty.right, bytes);
             const int n = (dirty.right - dirty.left) * bytes;
             const int first = FirstDifference(from, to, n) / bytes * bytes;
             if (first < n) {

@@ -91,8 +91,16 @@ private:
     int changedTop_ = 0, changedBottom_ = 0;
     // The last presented picture, where no changed span was reported since
     // it was compared last: outside dirty_ and stale_ it equals the screen,
-    // so only dirty rows are compared; both start black.
-    PixelStorage presented_;
+    // so only dirty rows are compared; both start black. Each row holds only
+    // the columns dirty rows have reached (black elsewhere), so a window
+    // costs its own width of every row it covers, not the screen's.
+    struct PresentedRow {
+        int left = 0;
+        std::vector<uint8_t> pixels;
+        // The row's pixels from column `left` on, holding [left, right).
+        uint8_t* Reach(int l, int r, int bytes);
+    };
+    std::vector<PresentedRow> presented_;
     std::vector<Span> stale_;
     std::array<PALETTEENTRY, 256> presentedColors_{};
     RECT unpresented_{0, 0, 0, 0};
