@@ -271,6 +271,65 @@ void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, cons
 
 namespace {
 
+// Bytes compared at a time with memcmp, then words, before the byte that
+// differs is looked for one by one: rows that differ little cost one call
+// of the vectorised memcmp for every block.
+constexpr int kCompareBlock = 256;
+
+uint64_t Word(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+}  // namespace
+
+int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
+    int at = 0;
+    while (at + kCompareBlock <= n && std::memcmp(a + at, b + at, kCompareBlock) == 0) at += kCompareBlock;
+    while (at + 8 <= n && Word(a + at) == Word(b + at)) at += 8;
+    while (at < n && a[at] == b[at]) ++at;
+    return at;
+}
+
+int LastDifference(const uint8_t* a, const uint8_t* b, int n) {
+    int end = n;
+    while (end >= kCompareBlock && std::memcmp(a + end - kCompareBlock, b + end - kCompareBlock, kCompareBlock) == 0) {
+        end -= kCompareBlock;
+    }
+    while (end >= 8 && Word(a + end - 8) == Word(b + end - 8)) end -= 8;
+    while (end > 0 && a[end - 1] == b[end - 1]) --end;
+    return end;
+}
+
+void CopyPixelsTellingChanges(const PixelView& dst, int dx, int dy, const PixelView& src, const RECT& srcRect,
+                              const std::function<void(int y, int left, int right)>& changed) {
+    const int width = srcRect.right - srcRect.left;
+    const int height = srcRect.bottom - srcRect.top;
+    if (width <= 0 || height <= 0) return;
+    if (!SameEncoding(dst, src)) {
+        CopyPixels(dst, dx, dy, src, srcRect);
+        for (int y = 0; y < height; ++y) changed(dy + y, dx, dx + width);
+        return;
+    }
+    const int bpp = BytesPerPixel(src.format);
+    const int n = width * bpp;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* to = dst.Row(dy + y) + static_cast<ptrdiff_t>(dx) * bpp;
+        const uint8_t* from = src.Row(srcRect.top + y) + static_cast<ptrdiff_t>(srcRect.left) * bpp;
+        const int first = FirstDifference(from, to, n) / bpp * bpp;
+        if (first == n) continue;
+        const int last = (LastDifference(from, to, n) + bpp - 1) / bpp * bpp;
+        std::memcpy(to + first, from + first, static_cast<size_t>(last - first));
+        changed(dy + y, dx + first / bpp, dx + last / bpp);
+    }
+    if (dst.history) {
+        dst.history->Copied(RECT{dx, dy, dx + width, dy + height}, src.history, POINT{srcRect.left, srcRect.top});
+    }
+}
+
+namespace {
+
 // Width, pitch and key live in locals so the compiler can vectorise the
 // loops. One unsigned compare tests keyLow <= p <= keyHigh.
 template <typename Pixel>

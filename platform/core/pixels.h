@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,5 +122,19 @@ void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, cons
 // key range [keyLow, keyHigh].
 void CopyPixelsKeyed(const PixelView& dst, int dx, int dy, const PixelView& src,
                      const RECT& srcRect, uint32_t keyLow, uint32_t keyHigh);
+// As CopyPixels, for views that do not overlap, but each row is compared as
+// it is copied: only the span from its first to its last pixel that differs
+// is written, and handed to `changed` (y, left, right in dst's
+// coordinates). What a copy onto the screen changed is so known exactly,
+// with no copy of the screen to compare with later. Views of different
+// encodings are copied converted, and each row handed over whole.
+void CopyPixelsTellingChanges(const PixelView& dst, int dx, int dy, const PixelView& src, const RECT& srcRect,
+                              const std::function<void(int y, int left, int right)>& changed);
+
+// Where two runs of `n` bytes differ: the first byte (n when none does) and
+// one past the last (0 when none does). A block at a time with memcmp, which
+// is vectorised, before byte by byte.
+int FirstDifference(const uint8_t* a, const uint8_t* b, int n);
+int LastDifference(const uint8_t* a, const uint8_t* b, int n);
 
 }  // namespace plat

@@ -4,8 +4,11 @@
 //    nothing is not made;
 //  - opaque runs (ddraw/opaque_runs.h): a colour-keyed blit copies the runs
 //    of opaque pixels it found once, instead of testing every pixel;
-//  - the X shared-memory presenter (host/sdl/): the X server reads an
+//  - the X shared-memory presenter (host/sdl/x11/): the X server reads an
 //    unscaled window straight from the virtual screen;
+//  - the copy of a frame onto the screen that writes and reports only the
+//    span of each row that differs (ddraw/blit.h): plain, it copies every
+//    row and reports it whole;
 //  - the AVX2 pixel loops (core/pixels.cpp).
 // CORVANEL_PLAIN=1 turns every one of them off, so one run tells whether a
 // wrong picture comes from a shortcut.

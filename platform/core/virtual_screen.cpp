@@ -8,30 +8,6 @@
 #include <cstring>
 
 namespace plat {
-namespace {
-
-// Bytes compared at a time with memcmp, which is vectorised, before the
-// byte that differs is looked for one by one.
-constexpr int kBlock = 64;
-
-// The first byte of [0, n) where `a` and `b` differ; n when none does.
-int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
-    int at = 0;
-    while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock) == 0) at += kBlock;
-    while (at < n && a[at] == b[at]) ++at;
-    return at;
-}
-
-// One past the last byte of [0, n) where `a` and `b` differ, when one does.
-int LastDifference(const uint8_t* a, const uint8_t* b, int n) {
-    int end = n;
-    while (end >= kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0) end -= kBlock;
-    while (end > 0 && a[end - 1] == b[end - 1]) --end;
-    return end;
-}
-
-}  // namespace
-
 VirtualScreen* VirtualScreen::made_ = nullptr;
 
 namespace {
@@ -85,13 +61,14 @@ bool VirtualScreen::SetMode(int width, int height, int bitsPerPixel) {
     // In a shared segment, so a host on an X display can show it without a copy.
     PixelStorage storage(format, width, height, PixelStorage::Sharing::Segment);
     if (!storage.Valid()) return false;
-    // Black as the screen; only the rows drawn on ever cost memory.
-    PixelStorage presented(format, width, height);
-    if (!presented.Valid()) return false;
     // Tracked, so a frame copied to the screen again moves only what changed.
     storage.TrackWrites();
     storage_ = std::move(storage);
-    presented_ = std::move(presented);
+    // Black as the screen; only the rows drawn on ever cost memory.
+    presented_.assign(static_cast<size_t>(height), PresentedRow{});
+    changed_.assign(static_cast<size_t>(height), Span{});
+    stale_.assign(static_cast<size_t>(height), Span{});
+    changedTop_ = changedBottom_ = 0;
     bitsPerPixel_ = bitsPerPixel;
     ResetColors();
     presentedColors_ = colors_.Entries();
@@ -134,9 +111,59 @@ void VirtualScreen::MarkDirty(const RECT& rect) {
     dirty_ = RectUnion(dirty_, RectIntersect(rect, Bounds()));
 }
 
+void VirtualScreen::Span::Join(int l, int r) {
+    if (l >= r) return;
+    if (Empty()) {
+        left = l;
+        right = r;
+        return;
+    }
+    left = std::min(left, l);
+    right = std::max(right, r);
+}
+
+uint8_t* VirtualScreen::PresentedRow::Reach(int l, int r, int bytes) {
+    const int right = left + static_cast<int>(pixels.size()) / bytes;
+    if (pixels.empty()) {
+        left = l;
+        pixels.assign(static_cast<size_t>(r - l) * bytes, 0);
+    } else if (l < left || r > right) {
+        // Columns no dirty row reached are black, as the screen started.
+        const int from = std::min(l, left), to = std::max(r, right);
+        std::vector<uint8_t> wider(static_cast<size_t>(to - from) * bytes, 0);
+        std::copy(pixels.begin(), pixels.end(), wider.begin() + static_cast<ptrdiff_t>(left - from) * bytes);
+        pixels.swap(wider);
+        left = from;
+    }
+    return pixels.data() + static_cast<ptrdiff_t>(l - left) * bytes;
+}
+
+void VirtualScreen::MarkChanged(int y, int left, int right) {
+    if (y < 0 || y >= Height()) return;
+    left = std::max(left, 0);
+    right = std::min(right, Width());
+    if (left >= right) return;
+    if (changedTop_ >= changedBottom_) {
+        changedTop_ = y;
+        changedBottom_ = y + 1;
+    } else {
+        changedTop_ = std::min(changedTop_, y);
+        changedBottom_ = std::max(changedBottom_, y + 1);
+    }
+    changed_[static_cast<size_t>(y)].Join(left, right);
+}
+
 RECT VirtualScreen::TakeDirty() {
     RECT dirty = dirty_;
     dirty_ = RECT{0, 0, 0, 0};
+    for (int y = changedTop_; y < changedBottom_; ++y) {
+        Span& span = changed_[static_cast<size_t>(y)];
+        if (span.Empty()) continue;
+        dirty = RectUnion(dirty, RECT{span.left, y, span.right, y + 1});
+        stale_[static_cast<size_t>(y)].Join(span.left, span.right);
+        span = Span{};
+    }
+    changedTop_ = changedBottom_ = 0;
     return dirty;
 }
 
@@ -149,12 +176,15 @@ ScreenChanges VirtualScreen::TakeChanges() {
         presentedColors_ = colors_.Entries();
         unpresented_ = Bounds();
     }
-    const RECT dirty = TakeDirty();
+    const RECT dirty = dirty_;
+    dirty_ = RECT{0, 0, 0, 0};
     const RECT unpresented = unpresented_;
     unpresented_ = RECT{0, 0, 0, 0};
-    const RECT rows = RectUnion(dirty, unpresented);
+    RECT rows = RectUnion(dirty, unpresented);
+    if (changedTop_ < changedBottom_) rows = RectUnion(rows, RECT{0, changedTop_, Width(), changedBottom_});
+    changedTop_ = changedBottom_ = 0;
     ScreenChanges changes;
-    const PixelView now = View(), before = presented_.View(nullptr);
+    const PixelView now = View();
     const int bytes = BytesPerPixel(now.format);
     // Where the host shows nothing yet across the whole dirty span, the row
     // is given whole whatever differs: its dirty span is copied without a
@@ -162,30 +192,41 @@ ScreenChanges VirtualScreen::TakeChanges() {
     // would cost each of its pages a fault of its own before the copy).
     const bool unpresentedCoversDirty = unpresented.left <= dirty.left && dirty.right <= unpresented.right;
     for (int y = rows.top; y < rows.bottom; ++y) {
-        int left = INT_MAX, right = INT_MIN;
+        Span shown;
+        Span& stale = stale_[static_cast<size_t>(y)];
+        // Reported changed: the presented copy no longer holds this span.
+        Span& changed = changed_[static_cast<size_t>(y)];
+        if (!changed.Empty()) {
+            shown = changed;
+            stale.Join(changed.left, changed.right);
+            changed = Span{};
+        }
+        const bool rowDirty = y >= dirty.top && y < dirty.bottom;
         const bool rowUnpresented = y >= unpresented.top && y < unpresented.bottom;
-        if (y >= dirty.top && y < dirty.bottom && rowUnpresented && unpresentedCoversDirty) {
-            const ptrdiff_t offset = static_cast<ptrdiff_t>(dirty.left) * bytes;
-            std::memcpy(before.Row(y) + offset, now.Row(y) + offset,
+        if (rowDirty && rowUnpresented && unpresentedCoversDirty) {
+            std::memcpy(presented_[static_cast<size_t>(y)].Reach(dirty.left, dirty.right, bytes),
+                        now.Row(y) + static_cast<ptrdiff_t>(dirty.left) * bytes,
                         static_cast<size_t>(dirty.right - dirty.left) * bytes);
-        } else if (y >= dirty.top && y < dirty.bottom) {
-            const ptrdiff_t offset = static_cast<ptrdiff_t>(dirty.left) * bytes;
-            const uint8_t* from = now.Row(y) + offset;
-            uint8_t* to = before.Row(y) + offset;
+            if (stale.left >= dirty.left && stale.right <= dirty.right) stale = Span{};
+        } else if (rowDirty) {
+            const uint8_t* from = now.Row(y) + static_cast<ptrdiff_t>(dirty.left) * bytes;
+            uint8_t* to = presented_[static_cast<size_t>(y)].Reach(dirty.left, dirty.right, bytes);
             const int n = (dirty.right - dirty.left) * bytes;
             const int first = FirstDifference(from, to, n) / bytes * bytes;
             if (first < n) {
                 const int last = (LastDifference(from, to, n) + bytes - 1) / bytes * bytes;
                 std::memcpy(to + first, from + first, static_cast<size_t>(last - first));
-                left = dirty.left + first / bytes;
-                right = dirty.left + last / bytes;
+                shown.Join(dirty.left + first / bytes, dirty.left + last / bytes);
+            }
+            // Where the copy was out of date, what it matched may not be shown.
+            if (!stale.Empty()) {
+                shown.Join(std::max(stale.left, static_cast<int>(dirty.left)),
+                           std::min(stale.right, static_cast<int>(dirty.right)));
+                if (stale.left >= dirty.left && stale.right <= dirty.right) stale = Span{};
             }
         }
-        if (rowUnpresented) {
-            left = std::min(left, static_cast<int>(unpresented.left));
-            right = std::max(right, static_cast<int>(unpresented.right));
-        }
-        if (left < right) changes.Add(y, left, right);
+        if (rowUnpresented) shown.Join(unpresented.left, unpresented.right);
+        if (!shown.Empty()) changes.Add(y, shown.left, shown.right);
     }
     return changes;
 }

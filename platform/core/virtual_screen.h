@@ -6,18 +6,26 @@
 // little, and nothing else skips anything:
 // - Writing: DirectDraw does not copy pixels that would come out the same
 //   (core/write_history.h), so a frame redrawn alike writes little here.
-// - Presenting: every write marks its rectangle dirty (MarkDirty). Before
-//   the program waits, TakeChanges compares the dirty rows with a copy of
-//   what was last presented and gives, row by row, the span from the first
-//   to the last pixel that differs. Each backend's presenter (SDL's, the
-//   page's) shows exactly those spans of its window and compares nothing
-//   itself; the headless host shows nothing.
-// A stale picture is so either a write that did not mark its rectangle, or
+// - Presenting: every write reports what it wrote. DirectDraw's copy of a
+//   frame onto the screen, the one write of every frame, compares each row
+//   as it copies it and reports the span that changed (MarkChanged); every
+//   other write marks its rectangle dirty (MarkDirty). Before the program
+//   waits, TakeChanges compares the dirty rows with a copy of what was last
+//   presented and gives, row by row, the span from the first to the last
+//   pixel that differs, joined with the spans reported changed. That copy
+//   is kept only where dirty rows were compared; where a changed span was
+//   reported it is out of date, and a later dirty row there is given whole.
+//   Each backend's presenter (SDL's, the page's) shows exactly those spans
+//   of its window and compares nothing itself; the headless host shows
+//   nothing.
+// A stale picture is so either a write that reported less than it wrote, or
 // a presenter that did not show a span it was given.
 #pragma once
 
 #include "core/pixels.h"
 #include "core/screen_changes.h"
+
+#include <vector>
 
 namespace plat {
 
@@ -51,6 +59,8 @@ public:
 
     // Drawing code reports what it wrote.
     void MarkDirty(const RECT& rect);
+    // Or, where it knows, the span of row y that it changed.
+    void MarkChanged(int y, int left, int right);
     // What was written since the last call, without comparing: for tests of
     // what the drawing code reports.
     RECT TakeDirty();
@@ -68,10 +78,30 @@ private:
     int bitsPerPixel_ = 32;
     int initialWidth_, initialHeight_, initialBits_;
     ColorTable colors_;
+    // Of one row, the columns from left to right; none while left >= right.
+    struct Span {
+        int left = 0, right = 0;
+        bool Empty() const { return left >= right; }
+        void Join(int l, int r);
+    };
     RECT dirty_{0, 0, 0, 0};
-    // The last presented picture. Outside dirty_ it equals the screen, so
-    // only dirty rows are compared; both start black.
-    PixelStorage presented_;
+    // The spans reported changed since the last present, each row's in one;
+    // rows changedTop_ to changedBottom_ hold every one there is.
+    std::vector<Span> changed_;
+    int changedTop_ = 0, changedBottom_ = 0;
+    // The last presented picture, where no changed span was reported since
+    // it was compared last: outside dirty_ and stale_ it equals the screen,
+    // so only dirty rows are compared; both start black. Each row holds only
+    // the columns dirty rows have reached (black elsewhere), so a window
+    // costs its own width of every row it covers, not the screen's.
+    struct PresentedRow {
+        int left = 0;
+        std::vector<uint8_t> pixels;
+        // The row's pixels from column `left` on, holding [left, right).
+        uint8_t* Reach(int l, int r, int bytes);
+    };
+    std::vector<PresentedRow> presented_;
+    std::vector<Span> stale_;
     std::array<PALETTEENTRY, 256> presentedColors_{};
     RECT unpresented_{0, 0, 0, 0};
 };

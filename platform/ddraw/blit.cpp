@@ -71,10 +71,35 @@ void CopyPieces(const PixelView& dst, const std::vector<RECT>& pieces, const Pix
     for (const RECT& piece : pieces) CopyPiece(dst, piece, copy, toCopy, key);
 }
 
-RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift) {
+namespace {
+
+// CopyPieces without a key, telling `changed` (when given) what changed:
+// every row of the pieces, where the copy is made the plain way.
+void CopyPiecesTelling(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift,
+                       const std::function<void(int y, int left, int right)>* changed) {
+    if (!changed || src.bits == dst.bits || !TakeShortcuts()) {
+        CopyPieces(dst, pieces, src, shift, std::nullopt);
+        if (!changed) return;
+        for (const RECT& piece : pieces) {
+            for (int y = piece.top; y < piece.bottom; ++y) (*changed)(y, piece.left, piece.right);
+        }
+        return;
+    }
+    // Indices are copied as they are, whatever palettes the two views carry.
+    PixelView source = src;
+    source.colors = dst.colors;
+    for (const RECT& piece : pieces) {
+        CopyPixelsTellingChanges(dst, piece.left, piece.top, source, RectOffset(piece, shift.x, shift.y), *changed);
+    }
+}
+
+}  // namespace
+
+RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift,
+                     const std::function<void(int y, int left, int right)>* tell) {
     if (pieces.empty()) return RECT{0, 0, 0, 0};
     if (!src.history || !dst.history || !TakeShortcuts()) {
-        CopyPieces(dst, pieces, src, shift, std::nullopt);
+        CopyPiecesTelling(dst, pieces, src, shift, tell);
         return Bounding(pieces);
     }
     RECT changed{};
@@ -87,7 +112,7 @@ RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, cons
     } else {
         moved = pieces;
     }
-    CopyPieces(dst, moved, src, shift, std::nullopt);
+    CopyPiecesTelling(dst, moved, src, shift, tell);
     src.history->RememberCopy(*dst.history, pieces, shift);
     return moved.empty() ? RECT{0, 0, 0, 0} : Bounding(moved);
 }

@@ -7,6 +7,7 @@
 #include "core/region.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,8 +32,12 @@ void CopyPieces(const PixelView& dst, const std::vector<RECT>& pieces, const Pix
                 const std::optional<KeyRange>& key);
 // As CopyPieces without a key, but when it repeats the last copy from `src`
 // onto a `dst` not written since, only what `src`'s writes since then can
-// have changed is moved. Returns the bounds of what was written.
-RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift);
+// have changed is moved. Returns the bounds of what was written. With
+// `tell`, each row of what it moves is compared as it is copied, and the
+// span that differs handed over (CopyPixelsTellingChanges); rows copied
+// within the same pixels are handed over whole.
+RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift,
+                     const std::function<void(int y, int left, int right)>* tell = nullptr);
 void FillPieces(const PixelView& dst, const std::vector<RECT>& pieces, uint32_t pixel);
 // Exchanges the pixels of two views of the same size and format.
 void SwapPixels(const PixelView& a, const PixelView& b);

@@ -137,7 +137,16 @@ HRESULT Surface::Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD
     if (runs) {
         runs->CopyPieces(dest, pieces, from, shift);
     } else if (!key) {
-        // A frame copied to the screen every tick mostly repeats the last.
+        // A frame copied to the screen every tick mostly repeats the last;
+        // onto the screen the copy says exactly which span of a row changed.
+        if (IsPrimary()) {
+            VirtualScreen& screen = VirtualScreen::Get();
+            const std::function<void(int, int, int)> changed = [&screen](int y, int left, int right) {
+                screen.MarkChanged(y, left, right);
+            };
+            CopyPiecesAgain(dest, pieces, from, shift, &changed);
+            return DD_OK;
+        }
         const RECT changed = CopyPiecesAgain(dest, pieces, from, shift);
         if (!RectEmpty(changed)) Written({changed});
         return DD_OK;

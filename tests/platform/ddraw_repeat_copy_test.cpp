@@ -117,12 +117,13 @@ TEST_F(RepeatCopyTest, MovedSpritesCopyOnlyWhatTheyAndLaterWritesCover) {
     spriteX = 6;
     ASSERT_TRUE(Frame());
     EXPECT_EQ(Mismatch(), "");
-    // From the first sprite on, every write may differ: the sprites cover
-    // rows 10 to 26 of the window, the spot drawn after them 30 to 34. The
-    // field's clearing above and below is the same and not copied.
+    // The copy onto the screen says exactly what changed: the sprites' old
+    // and new places, rows 10 to 26 of the window, from where the first
+    // sprite's old red began. The spot drawn after them (rows 30 to 34) and
+    // the field's clearing are the same as before.
     EXPECT_EQ(copied.top, kWindow.top + 10);
-    EXPECT_EQ(copied.bottom, kWindow.top + 34);
-    EXPECT_EQ(copied.left, kWindow.left + 4);
+    EXPECT_EQ(copied.bottom, kWindow.top + 26);
+    EXPECT_EQ(copied.left, kWindow.left + 4 + 2);
 }
 
 // Any other write between two frames, on either side, reaches the screen.
@@ -170,7 +171,12 @@ const Change kChanges[] = {
          ASSERT_EQ(t->clipper->SetHWnd(0, t->window), DD_OK);
      }},
     {"the screen alone clipped to another window", [](RepeatCopyTest* t) {
-         // The back buffer is drawn as before; only where the copy goes moves.
+         // The back buffer is drawn as before; only where the copy goes
+         // moves, onto a screen that shows something else there.
+         RECT other{};
+         GetWindowRect(t->otherWindow, &other);
+         ASSERT_EQ(t->primary->SetClipper(nullptr), DD_OK);
+         ASSERT_EQ(RepeatCopyTest::Fill(t->primary, other, kBlue), DD_OK);
          ASSERT_EQ(t->primary->SetClipper(t->ClipperFor(t->otherWindow)), DD_OK);
          t->checked = t->otherWindow;
      }},

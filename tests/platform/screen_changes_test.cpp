@@ -70,6 +70,28 @@ TEST_F(ScreenChangesTest, ARowChangedAtBothEndsIsOneSpan) {
     EXPECT_EQ(Spans(screen().TakeChanges()), "1:3-41 ");
 }
 
+// A write that says which span it changed (the copy of a frame onto the
+// screen) is given as it says, joined with what marked rows differ in; the
+// copy of the presented picture it did not update must not hide a later
+// write that puts back what that copy still holds.
+TEST_F(ScreenChangesTest, SpansReportedChangedAreGivenAndNotForgotten) {
+    const auto changed = [](const RECT& rect, uint32_t pixel) {
+        plat::FillPixels(screen().View(), rect, pixel);
+        for (int y = rect.top; y < rect.bottom; ++y) screen().MarkChanged(y, rect.left, rect.right);
+    };
+    changed(RECT{10, 2, 20, 3}, kRed);
+    Fill(RECT{30, 2, 31, 3}, kRed, RECT{0, 2, 64, 3});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "2:10-31 ");
+    // Black again, through a marked write: black is what the presented copy
+    // still holds at 10 to 20, though red is shown there.
+    Fill(RECT{0, 2, 64, 3}, 0, RECT{0, 2, 64, 3});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "2:10-31 ");
+    Fill(RECT{0, 2, 64, 3}, 0, RECT{0, 2, 64, 3});
+    EXPECT_TRUE(screen().TakeChanges().Empty()) << "the copy is up to date again";
+    changed(RECT{0, 9, 64, 12}, kRed);
+    EXPECT_EQ(Spans(screen().TakeChanges()), "") << "rows off the screen are dropped";
+}
+
 TEST_F(ScreenChangesTest, AWindowShownAnewIsPresentedWhole) {
     screen().ForgetPresented(RECT{8, 6, 16, 20});
     Fill(RECT{20, 6, 21, 7}, kRed, RECT{20, 6, 21, 7});

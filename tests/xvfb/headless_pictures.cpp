@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace xvfb {
 
@@ -25,23 +26,23 @@ RgbImage Load(const std::string& name) {
     return image;
 }
 
-int RunHeadless(const std::string& script) {
+int RunHeadless(const std::string& script, const std::string& screen) {
     test_support::ChildProcess game;
     std::string error;
-    EXPECT_TRUE(game.Start({build_paths::kExe}, build_paths::kRunDir,
-                           {{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_INPUT", script}}, &error))
-        << error;
+    std::map<std::string, std::string> environment{{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_INPUT", script}};
+    if (!screen.empty()) environment["CORVANEL_SCREEN"] = screen;
+    EXPECT_TRUE(game.Start({build_paths::kExe}, build_paths::kRunDir, environment, &error)) << error;
     return game.Wait(30000);
 }
 
-void CaptureReferences() {
+void CaptureReferences(const std::string& screen, const std::string& prefix) {
     const std::string& shots = ShotsFolder();
     std::filesystem::create_directories(shots);
-    const std::string script = shots + "/reference-tour.txt";
-    std::ofstream(script) << "100 capture " << shots << "/ref-title-0.png\n"
-                          << "200 tap Down\n300 capture " << shots << "/ref-title-1.png\n"
-                          << "400 tap Up\n500 tap Return\n600 capture " << shots << "/ref-play.png\n";
-    ASSERT_EQ(RunHeadless(script), 0);
+    const std::string script = shots + "/" + prefix + "-tour.txt", at = shots + "/" + prefix;
+    std::ofstream(script) << "100 capture " << at << "-title-0.png\n"
+                          << "200 tap Down\n300 capture " << at << "-title-1.png\n"
+                          << "400 tap Up\n500 tap Return\n600 capture " << at << "-play.png\n";
+    ASSERT_EQ(RunHeadless(script, screen), 0);
 }
 
 RgbImage Enlarged(const RgbImage& image, int scale) {

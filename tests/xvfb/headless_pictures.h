@@ -12,11 +12,13 @@ namespace xvfb {
 const std::string& ShotsFolder();
 // A picture of that folder.
 test_support::RgbImage Load(const std::string& name);
-// Runs the game headless on `script`; its exit status.
-int RunHeadless(const std::string& script);
+// Runs the game headless on `script` (on a screen of `screen`, as
+// CORVANEL_SCREEN writes it, when given); its exit status.
+int RunHeadless(const std::string& script, const std::string& screen = "");
 // The headless pictures of the tour: ref-title-0.png (the title, item 0
-// highlighted), ref-title-1.png (item 1), ref-play.png (play at rest).
-void CaptureReferences();
+// highlighted), ref-title-1.png (item 1), ref-play.png (play at rest); on a
+// screen of `screen` when given, named with `prefix` instead of "ref".
+void CaptureReferences(const std::string& screen = "", const std::string& prefix = "ref");
 // Each pixel as a square of `scale` pixels.
 test_support::RgbImage Enlarged(const test_support::RgbImage& image, int scale);
 // The picture as full screen shows it on a `width` x `height` screen: at the

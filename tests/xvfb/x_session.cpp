@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace xvfb {
 namespace {
@@ -40,6 +42,19 @@ int ShiftOf(unsigned long mask) {
     return shift;
 }
 
+// A channel of `mask` in `pixel`, widened to 8 bits by repeating its bits.
+uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    const int shift = ShiftOf(mask);
+    int bits = 0;
+    for (unsigned long m = mask >> shift; m & 1; m >>= 1) ++bits;
+    if (bits == 0) return 0;
+    const unsigned value = static_cast<unsigned>((pixel & mask) >> shift);
+    if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
+    unsigned wide = 0;
+    for (int filled = 0; filled < 8; filled += bits) wide = (wide << bits) | value;
+    return static_cast<uint8_t>(wide >> (((8 + bits - 1) / bits) * bits - 8));
+}
+
 }  // namespace
 
 XSession::~XSession() {
@@ -50,8 +65,8 @@ XSession::~XSession() {
     server_.Stop();
 }
 
-bool XSession::Start(int width, int height, std::string* error, WindowManager manager) {
-    return Start({ScreenSize{width, height}}, 0, error, manager);
+bool XSession::Start(int width, int height, std::string* error, WindowManager manager, int depth) {
+    return Start({ScreenSize{width, height, depth}}, 0, error, manager);
 }
 
 bool XSession::Start(const std::vector<ScreenSize>& screens, int screen, std::string* error, WindowManager manager) {
@@ -83,7 +98,8 @@ bool XSession::StartServer(const std::vector<ScreenSize>& screens, std::string* 
     std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1])};
     for (size_t i = 0; i < screens.size(); ++i) {
         argv.insert(argv.end(), {"-screen", std::to_string(i),
-                                 std::to_string(screens[i].width) + "x" + std::to_string(screens[i].height) + "x24"});
+                                 std::to_string(screens[i].width) + "x" + std::to_string(screens[i].height) + "x" +
+                                     std::to_string(screens[i].depth)});
     }
     argv.insert(argv.end(), {"-nolisten", "tcp", "-ac"});
     const bool started = server_.Start(argv, "", {}, error);
@@ -155,10 +171,21 @@ bool XSession::Capture(int x, int y, int width, int height, test_support::RgbIma
     XImage* shot = XGetImage(display_, root_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
                              AllPlanes, ZPixmap);
     if (!shot) return false;
-    const int rs = ShiftOf(shot->red_mask), gs = ShiftOf(shot->green_mask), bs = ShiftOf(shot->blue_mask);
     image->width = width;
     image->height = height;
     image->rgb.resize(static_cast<size_t>(width) * height * 3);
+    // A visual of palette indices: each pixel is what the installed map holds for it.
+    const Visual* visual = DefaultVisual(display_, screen_);
+    std::vector<XColor> map;
+    if (visual->c_class != TrueColor && visual->c_class != DirectColor) {
+        int count = 0;
+        Colormap* installed = XListInstalledColormaps(display_, root_, &count);
+        const Colormap shown = count > 0 ? installed[0] : DefaultColormap(display_, screen_);
+        if (installed) XFree(installed);
+        map.resize(static_cast<size_t>(std::min(visual->map_entries, 256)));
+        for (size_t i = 0; i < map.size(); ++i) map[i].pixel = i;
+        XQueryColors(display_, shown, map.data(), static_cast<int>(map.size()));
+    }
     // Pixels of 32 bits in the machine's order, as Xvfb's are, are read in
     // place: a 3840 x 2160 screen pixel by pixel through XGetPixel takes seconds.
     const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst;
@@ -167,9 +194,16 @@ bool XSession::Capture(int x, int y, int width, int height, test_support::RgbIma
         for (int col = 0; col < width; ++col) {
             const unsigned long p = direct ? line[col] : XGetPixel(shot, col, row);
             uint8_t* out = &image->rgb[(static_cast<size_t>(row) * width + col) * 3];
-            out[0] = static_cast<uint8_t>((p & shot->red_mask) >> rs);
-            out[1] = static_cast<uint8_t>((p & shot->green_mask) >> gs);
-            out[2] = static_cast<uint8_t>((p & shot->blue_mask) >> bs);
+            if (!map.empty()) {
+                const XColor& c = map[std::min<size_t>(p, map.size() - 1)];
+                out[0] = static_cast<uint8_t>(c.red >> 8);
+                out[1] = static_cast<uint8_t>(c.green >> 8);
+                out[2] = static_cast<uint8_t>(c.blue >> 8);
+                continue;
+            }
+            out[0] = Channel(p, shot->red_mask);
+            out[1] = Channel(p, shot->green_mask);
+            out[2] = Channel(p, shot->blue_mask);
         }
     }
     XDestroyImage(shot);

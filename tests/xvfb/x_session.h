@@ -29,6 +29,7 @@ struct Geometry {
 
 struct ScreenSize {
     int width = 0, height = 0;
+    int depth = 24;  // of the screen's default visual (8: palette indices)
 };
 
 class XSession {
@@ -38,8 +39,10 @@ public:
     XSession& operator=(const XSession&) = delete;
     ~XSession();
 
-    // With a window manager, returns once it manages the screen.
-    bool Start(int width, int height, std::string* error, WindowManager manager = WindowManager::Absent);
+    // With a window manager, returns once it manages the screen. `depth`:
+    // of the screen's default visual (8: palette indices).
+    bool Start(int width, int height, std::string* error, WindowManager manager = WindowManager::Absent,
+               int depth = 24);
     // Screens 0, 1... of these sizes. The session is about screen `screen`:
     // its window manager manages it, and what follows looks at it and types
     // into it.
@@ -48,6 +51,9 @@ public:
     // The session's screen as DISPLAY names it: ":N", or ":N.S" for a screen S other than 0.
     const std::string& DisplayName() const { return name_; }
 
+    // The screen's pixels as the display shows them: through the installed
+    // colour map on a visual of palette indices; channels of fewer than 8
+    // bits widened by repeating their bits, as 5 bits 0b10110 give 0b10110101.
     bool Capture(int x, int y, int width, int height, test_support::RgbImage* image);
     void MovePointer(int x, int y);
     void Press(KeySym key);

@@ -7,7 +7,8 @@
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_windows.h"
 #include "host/sdl/video_driver.h"
-#include "host/sdl/x_display_loss.h"
+#include "host/sdl/x11/x_window.h"
+#include "host/sdl/x11/x_display_loss.h"
 
 #include <SDL.h>
 
@@ -108,6 +109,8 @@ public:
         mode.width = desktop.w / windows_->DesktopScale();
         mode.height = desktop.h / windows_->DesktopScale();
         mode.bitsPerPixel = SDL_BYTESPERPIXEL(desktop.format) == 4 ? 32 : SDL_BITSPERPIXEL(desktop.format);
+        // SDL names no format for a visual of palette indices; the X server knows its depth.
+        if (desktop.format == SDL_PIXELFORMAT_UNKNOWN) mode.bitsPerPixel = XDisplayDepth();
         return mode;
     }
 

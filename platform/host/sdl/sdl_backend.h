@@ -11,7 +11,7 @@
 // the one DISPLAY names; on a screen other than 0, SDL sees that screen
 // alone and whole, its monitors not told apart. On X11 the loss of the
 // display ends the run at once, with one line and status 1
-// (x_display_loss.h).
+// (x11/x_display_loss.h).
 // CONFIGURATION: CORVANEL_SCALE=N (1 to 16, anything else refused) fixes the
 // window scale over the player's and divides the program's desktop by N.
 // DEPENDENCIES: SDL2 (Debian's libsdl2-dev); on X11, Xlib and its

@@ -2,7 +2,14 @@
 
 #include "core/environment.h"
 #include "core/player_options.h"
-#include "host/sdl/x_window_manager.h"
+#include "core/region.h"
+#include "core/shortcuts.h"
+#include "core/virtual_screen.h"
+#include "host/sdl/picture_scaling.h"
+#include "host/sdl/renderer_presenter.h"
+#include "host/sdl/surface_presenter.h"
+#include "host/sdl/x11/x_presenters.h"
+#include "host/sdl/x11/x_window_manager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,7 +75,17 @@ void SdlWindows::Show(const TopLevelWindow& top) {
     // compositor never maps.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool x11 = driver && std::strcmp(driver, "x11") == 0;
-    if (x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (x11) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // On a screen of palette indices, for which SDL names no format, a
+        // window of them, whose colour map holds the game's palette
+        // (x11/x_colors.h).
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.format == SDL_PIXELFORMAT_UNKNOWN) {
+            const std::string indexed = XIndexedDefaultVisual();
+            if (!indexed.empty()) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, indexed.c_str());
+        }
+    }
     // Hidden until placed: full screen is decided by who is there to do it.
     // High density: on an output of scale 2 a Wayland window's buffer has
     // twice its size in pixels, and the presenter scales the picture by a
@@ -85,11 +102,21 @@ void SdlWindows::Show(const TopLevelWindow& top) {
     HostWindow host;
     host.window = window;
     host.windowed = place;
-    // Elsewhere than on X11 the renderer presenter, which keeps its own copy
-    // of the picture: a compositor resizes the window as it likes (a tiling
-    // one at once), and the picture must outlive the surface that goes.
-    const bool renderer = (present && std::strcmp(present, "renderer") == 0) || !x11;
-    host.presenter = renderer ? CreateRendererPresenter(window) : CreateSurfacePresenter(window);
+    host.x = XWindow::Of(window);
+    // Elsewhere than on X11 the renderer presenter, whose texture outlives
+    // the window's buffers: a compositor resizes the window as it likes (a
+    // tiling one at once). Made before the window is shown, so that a
+    // compositor maps it with its first buffer.
+    host.rendererWanted = (present && std::strcmp(present, "renderer") == 0) || !host.x;
+    // SDL's software renderer would draw on a visual of palette indices
+    // through colours of its own the window does not show.
+    if (host.rendererWanted && host.x && host.x->Indexed()) {
+        Refuse(host, Path::Renderer, PixelView{}, RECT{});
+    } else if (host.rendererWanted) {
+        host.presenter = CreateRendererPresenter(window);
+        host.path = Path::Renderer;
+        if (!host.presenter) Refuse(host, Path::Renderer, PixelView{}, RECT{});
+    }
     if (fullscreen_) EnterFullScreen(host);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
@@ -107,30 +134,122 @@ void SdlWindows::Present(uintptr_t id, const PixelView& screen, const RECT& wind
     auto found = windows_.find(id);
     if (found == windows_.end()) return;
     HostWindow& host = found->second;
-    // A window's first frame is drawn whole.
-    if (host.presenter->Present(screen, windowRect, changes) && !host.framed) {
-        host.framed = true;
-        host.refreshDue = false;
-    }
+    // A window's first frame is drawn whole: a refresh put off is needless.
+    host.presented = windowRect;
+    host.refreshDue = false;
+    Draw(host, screen, windowRect, [&](SdlPresenter& presenter) { return presenter.Present(screen, windowRect, changes); });
 }
 
 void SdlWindows::Refresh(uint32_t windowId) {
+    VirtualScreen& virtualScreen = VirtualScreen::Get();
+    const PixelView screen = virtualScreen.View();
     for (auto& [id, host] : windows_) {
         if (SDL_GetWindowID(host.window) != windowId) continue;
-        if (host.framed) {
-            host.presenter->Refresh();
-        } else {
+        if (RectEmpty(host.presented)) {
             host.refreshDue = true;
+            continue;
         }
+        const RECT windowRect = host.presented;
+        Draw(host, screen, windowRect, [&](SdlPresenter& presenter) { return presenter.Redraw(screen, windowRect); });
+        virtualScreen.ForgetPresented(windowRect);
     }
 }
 
+// Still without a frame: black until it comes.
 void SdlWindows::RefreshPutOff() {
+    const PixelView screen = VirtualScreen::Get().View();
     for (auto& [id, host] : windows_) {
         if (!host.refreshDue) continue;
         host.refreshDue = false;
-        host.presenter->Refresh();
+        Draw(host, screen, RECT{}, [&](SdlPresenter& presenter) { return presenter.Redraw(screen, RECT{}); });
     }
+}
+
+// The first that serves of: the renderer where it is wanted; on X11 the
+// server reading the screen itself for an unscaled window whose visual
+// stores pixels as the screen does; an X image on a visual of palette
+// indices; the window's surface.
+SdlWindows::Path SdlWindows::PathFor(HostWindow& host, const PixelView& screen, const RECT& windowRect) const {
+    if (host.rendererWanted && !host.rendererRefused) return Path::Renderer;
+    if (!host.x || host.nothingServes) return Path::None;
+    // Nothing presented yet: the server clears the window, and SDL makes no
+    // surface the window may never need.
+    if (RectEmpty(windowRect)) return Path::XScreen;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(host.window, &width, &height);
+    const Refusal& refused = host.xScreenRefused;
+    const bool triedAlike = refused.refused && refused.sharedId == screen.sharedId && refused.format == screen.format &&
+                            SameRect(refused.windowRect, windowRect) && refused.width == width &&
+                            refused.height == height;
+    // Plain (core/shortcuts.h), the server never reads the screen itself.
+    const bool unscaled = width == windowRect.right - windowRect.left &&
+                          height == windowRect.bottom - windowRect.top && TakeShortcuts();
+    const bool sameLayout = screen.format == PixelFormat::Xrgb8888 ? host.x->Xrgb() : host.x->Indexed();
+    if (unscaled && sameLayout && !triedAlike) return Path::XScreen;
+    return host.x->Indexed() ? Path::XImage : Path::Surface;
+}
+
+void SdlWindows::Draw(HostWindow& host, const PixelView& screen, const RECT& windowRect,
+                      const std::function<bool(SdlPresenter&)>& show) {
+    for (;;) {
+        const Path path = PathFor(host, screen, windowRect);
+        if (path != host.path) {
+            host.presenter.reset();
+            host.path = path;
+            switch (path) {
+                case Path::Renderer: host.presenter = CreateRendererPresenter(host.window); break;
+                case Path::XScreen: host.presenter = CreateXScreenPresenter(*host.x); break;
+                case Path::XImage: host.presenter = CreateXImagePresenter(*host.x); break;
+                case Path::Surface: host.presenter = CreateSurfacePresenter(host.window); break;
+                case Path::Unchosen:
+                case Path::None: break;
+            }
+        }
+        if (path == Path::None) {
+            if (!host.saidNone) {
+                std::fprintf(stderr, "sdl: nothing can show a picture on this display%s: the window stays black\n",
+                             host.x ? (" (a " + host.x->Describe() + " visual)").c_str() : "");
+                host.saidNone = true;
+            }
+            return;
+        }
+        if (host.presenter && show(*host.presenter)) return;
+        // The surface can be had again with the next frame.
+        if (path == Path::Surface) return;
+        Refuse(host, path, screen, windowRect);
+    }
+}
+
+// The path is not tried again: the renderer and the X image never, the X
+// server reading the screen not until the screen or the window changes.
+void SdlWindows::Refuse(HostWindow& host, Path path, const PixelView& screen, const RECT& windowRect) {
+    switch (path) {
+        case Path::Renderer:
+            if (host.x && !host.rendererRefused) {
+                std::fprintf(stderr, "sdl: no SDL renderer draws on this display's %s visual: drawing on the X "
+                                     "server directly\n", host.x->Describe().c_str());
+            }
+            host.rendererRefused = true;
+            break;
+        case Path::XScreen: {
+            Refusal& refused = host.xScreenRefused;
+            refused.refused = true;
+            refused.sharedId = screen.sharedId;
+            refused.format = screen.format;
+            refused.windowRect = windowRect;
+            SDL_GetWindowSize(host.window, &refused.width, &refused.height);
+            break;
+        }
+        case Path::XImage:
+            // None other draws on a visual of palette indices.
+            host.nothingServes = true;
+            break;
+        case Path::Surface:
+        case Path::Unchosen:
+        case Path::None: break;
+    }
+    host.presenter.reset();
+    host.path = Path::Unchosen;
 }
 
 // On the display the window is on. The picture is redrawn whole when the
@@ -154,7 +273,6 @@ void SdlWindows::ToggleFullScreen() {
 // takes it for the screen's), so the window itself covers the screen, which
 // nothing else manages then.
 void SdlWindows::EnterFullScreen(HostWindow& host) {
-    host.presenter->WindowChanging();  // first: it keeps the picture of the surface going away
     if (WindowManagerTakesFullScreen(host.window)) {
         SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;
@@ -172,7 +290,6 @@ void SdlWindows::EnterFullScreen(HostWindow& host) {
 }
 
 void SdlWindows::LeaveFullScreen(HostWindow& host) {
-    host.presenter->WindowChanging();
     if (!host.covering) {
         SDL_SetWindowFullscreen(host.window, 0);
         return;
@@ -206,6 +323,7 @@ SDL_Rect SdlWindows::HostPlace(const RECT& rect) const {
 
 void SdlWindows::Destroy(HostWindow& host) {
     host.presenter.reset();
+    host.x.reset();
     if (host.window) SDL_DestroyWindow(host.window);
     host.window = nullptr;
 }

@@ -17,17 +17,21 @@
 // CONFIGURATION: the player's options (full screen, window scale), read at
 // start; each switch saves the full-screen choice. CORVANEL_SCALE, read by
 // the backend, is passed in. CORVANEL_PRESENT=renderer presents through an
-// SDL renderer instead of the window's own surface (sdl_presenter.h).
+// SDL renderer on X11 too (sdl_presenter.h); on a visual of palette indices,
+// which SDL's renderers cannot draw on, one line says so and the X server
+// is drawn on directly.
 // DEPENDENCIES: SDL2's video subsystem, started by the caller; Xlib through
 // x_window_manager.h.
 #pragma once
 
 #include "host/backend.h"
 #include "host/sdl/sdl_presenter.h"
+#include "host/sdl/x11/x_window.h"
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -47,8 +51,10 @@ public:
     void Show(const TopLevelWindow& top);
     void Hide(uintptr_t id);
     void Present(uintptr_t id, const PixelView& screen, const RECT& windowRect, const ScreenChanges& changes);
-    // Shows SDL's window `windowId` again whole: it lost its contents or
-    // changed size. Before the window's first frame this waits for
+    // Shows SDL's window `windowId` again whole, from the virtual screen as
+    // it is: it lost its contents or changed size. Its next present then
+    // holds the whole window, so nothing the screen held only for a moment
+    // stays on it. Before the window's first frame this waits for
     // RefreshPutOff(): the first frame, which comes first as a rule, is drawn
     // whole and makes it needless.
     void Refresh(uint32_t windowId);
@@ -63,14 +69,37 @@ public:
     SDL_Window* Any() const { return windows_.empty() ? nullptr : windows_.begin()->second.window; }
 
 private:
+    // The ways a window's picture reaches the display (sdl_presenter.h).
+    enum class Path { Unchosen, Renderer, XScreen, XImage, Surface, None };
+    // What a path that failed failed on: it is tried again once any differs.
+    struct Refusal {
+        bool refused = false;
+        int sharedId = -1;
+        PixelFormat format = PixelFormat::Xrgb8888;
+        RECT windowRect{};
+        int width = 0, height = 0;  // of the host window
+    };
     struct HostWindow {
         SDL_Window* window = nullptr;
+        std::unique_ptr<XWindow> x;  // null off X11
+        Path path = Path::Unchosen;
         std::unique_ptr<SdlPresenter> presenter;
+        bool rendererWanted = false;
+        bool rendererRefused = false;
+        Refusal xScreenRefused;
+        bool nothingServes = false;
+        bool saidNone = false;
+        RECT presented{};       // the window's rectangle on the screen when last presented; empty before
         SDL_Rect windowed{};    // its place out of full screen
         bool covering = false;  // full screen as a borderless window over the whole screen
-        bool framed = false;      // a frame was presented
         bool refreshDue = false;  // a refresh put off until the backend blocks
     };
+
+    Path PathFor(HostWindow& host, const PixelView& screen, const RECT& windowRect) const;
+    // Has `show` draw the window, on the path that serves it, another when one fails.
+    void Draw(HostWindow& host, const PixelView& screen, const RECT& windowRect,
+              const std::function<bool(SdlPresenter&)>& show);
+    static void Refuse(HostWindow& host, Path path, const PixelView& screen, const RECT& windowRect);
 
     int ChosenScale(const RECT& rect) const;
     SDL_Rect HostPlace(const RECT& rect) const;

@@ -1,4 +1,4 @@
-#include "host/sdl/x_window_manager.h"
+#include "host/sdl/x11/x_window_manager.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>

@@ -1,4 +1,4 @@
-#include "host/sdl/x_display_loss.h"
+#include "host/sdl/x11/x_display_loss.h"
 
 #include "host/backend.h"
 
