@@ -309,7 +309,8 @@ TEST_P(RealWindowScreenshots, F12SavesTheGamesPicture) {
         const std::string said = ReadFile(Stderr());
         return std::count(said.begin(), said.end(), '\n');
     };
-    for (int tries = 0; tries < 100 && announced() < 2; ++tries) Pause(50);
+    // A deadline that only catches a picture never written: a busy machine takes its time.
+    for (int tries = 0; tries < 600 && announced() < 2; ++tries) Pause(50);
     ASSERT_EQ(Saved().size(), 2u) << ReadFile(Stderr());
     // In the order they were taken, as announced.
     std::vector<std::string> names;
@@ -342,9 +343,10 @@ TEST_P(RealWindowScreenshots, UnwritableFolderCostsOneLine) {
     x_.Tap(XK_F12);
     x_.Tap(XK_Down);
     EXPECT_EQ(WaitForPicture(Enlarged(Load("ref-title-1.png"), 2), "shot-none-title-1.png"), 0) << "play goes on";
+    const std::string refused = "screenshot not saved: cannot write " + Pictures() + "/missing/corvanel-";
+    for (int tries = 0; tries < 600 && ReadFile(Stderr()).find(refused) == std::string::npos; ++tries) Pause(50);
     const std::string said = ReadFile(Stderr());
-    EXPECT_NE(said.find("screenshot not saved: cannot write " + Pictures() + "/missing/corvanel-"), std::string::npos)
-        << said;
+    EXPECT_NE(said.find(refused), std::string::npos) << said;
     EXPECT_TRUE(Saved().empty());
 }
 
@@ -571,8 +573,11 @@ TEST_P(RealWindowStalledRecording, TheGamePlaysOnAndStopSignalsEndIt) {
         ChildProcess game;
         std::string error;
         ASSERT_TRUE(game.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", build_paths::kExe, err}, build_paths::kRunDir,
-                               {{"DISPLAY", x_.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"},
-                                {"CORVANEL_INPUT", script}, {"CORVANEL_RECORD", fifo},
+                               {{"DISPLAY", x_.DisplayName()},
+                                {"CORVANEL_VIDEO", "sdl"},
+                                {"CORVANEL_SCALE", "1"},
+                                {"CORVANEL_INPUT", script},
+                                {"CORVANEL_RECORD", fifo},
                                 {"XDG_CONFIG_HOME", base + "-config"}},
                                &error))
             << error;
@@ -591,7 +596,7 @@ TEST_P(RealWindowStalledRecording, TheGamePlaysOnAndStopSignalsEndIt) {
     }
 }
 
-#define ON_EACH_DESKTOP(fixture)                                                                              \
+#define ON_EACH_DESKTOP(fixture) \
     INSTANTIATE_TEST_SUITE_P(, fixture, ::testing::Values(WindowManager::Absent, WindowManager::Openbox), ManagerName)
 ON_EACH_DESKTOP(RealWindow);
 ON_EACH_DESKTOP(RealWindowUnscaled);

@@ -99,7 +99,7 @@ TEST_F(WestonWindow, ShowsTheHeadlessPicturesAtEachScale) {
         ASSERT_TRUE(weston_->Start(output.width, output.height, output.scale, &error)) << error;
         // Long enough for each picture to be seen on a loaded machine, where
         // one look at a large output takes seconds.
-        std::map<std::string, std::string> environment{{"CORVANEL_INPUT", Script(20000, 30000)}};
+        std::map<std::string, std::string> environment{{"CORVANEL_INPUT", Script(20000, 50000)}};
         if (*output.windowScale) environment["CORVANEL_SCALE"] = output.windowScale;
         StartGame(environment);
         const std::string name = "scale-" + std::to_string(output.scale);
