@@ -26,8 +26,8 @@ int GameApp::Run(HINSTANCE instanceHandle, HINSTANCE /*previousInstance*/, LPSTR
 
 bool GameApp::InitInstance() {
     if (!RegisterClasses()) return false;
-    if (!mainWin.Create(0, "Corvanel", WS_POPUP | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, GAME_WIDTH,
-                        GAME_HEIGHT, nullptr, nullptr)) {
+    if (!mainWin.Create(0, "Corvanel", WS_POPUP | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, GAME_WIDTH, GAME_HEIGHT,
+                        nullptr, nullptr)) {
         return false;
     }
     mainWin.ShowWindow(showCommand);
@@ -38,7 +38,7 @@ bool GameApp::InitInstance() {
 bool GameApp::RegisterClasses() {
     using RegisterFunction = bool (*)();
     static constexpr RegisterFunction CLASSES_IN_ORDER[] = {
-        GameAppWin::Register, TitleWin::Register,    GameWin::Register,
+        GameAppWin::Register,   TitleWin::Register,    GameWin::Register,
         GameClearWin::Register, GameOverWin::Register, HighScoreWin::Register,
     };
     for (RegisterFunction registerClass : CLASSES_IN_ORDER) {

@@ -13,8 +13,7 @@ public:
     GameApp& operator=(const GameApp&) = delete;
     virtual ~GameApp();
 
-    int Run(HINSTANCE instanceHandle, HINSTANCE previousInstance, LPSTR commandLineText,
-            int showCommandValue);
+    int Run(HINSTANCE instanceHandle, HINSTANCE previousInstance, LPSTR commandLineText, int showCommandValue);
     bool InitInstance();
     bool RegisterClasses();
     int MessageLoop();

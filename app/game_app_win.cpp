@@ -20,12 +20,18 @@ namespace {
 
 BaseWin* NewScreen(ScreenId code) {
     switch (code) {
-        case SCREEN_TITLE: return new (std::nothrow) TitleWin;
-        case SCREEN_GAME: return new (std::nothrow) GameWin;
-        case SCREEN_CLEAR: return new (std::nothrow) GameClearWin;
-        case SCREEN_OVER: return new (std::nothrow) GameOverWin;
-        case SCREEN_HIGHSCORE: return new (std::nothrow) HighScoreWin;
-        default: return nullptr;
+        case SCREEN_TITLE:
+            return new (std::nothrow) TitleWin;
+        case SCREEN_GAME:
+            return new (std::nothrow) GameWin;
+        case SCREEN_CLEAR:
+            return new (std::nothrow) GameClearWin;
+        case SCREEN_OVER:
+            return new (std::nothrow) GameOverWin;
+        case SCREEN_HIGHSCORE:
+            return new (std::nothrow) HighScoreWin;
+        default:
+            return nullptr;
     }
 }
 
@@ -99,8 +105,7 @@ void GameAppWin::ChangeScreen(ScreenId code) {
         screen = NewScreen(code);
     }
     if (screen != nullptr) {
-        screen->Create(0, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, GAME_WIDTH, GAME_HEIGHT, this,
-                       nullptr);
+        screen->Create(0, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, GAME_WIDTH, GAME_HEIGHT, this, nullptr);
         screen->SetFocus();
     }
 }

@@ -3,7 +3,6 @@
 
 #include "app/game_app.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
-                   int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {
     return g_app.Run(instance, previousInstance, commandLine, showCommand);
 }

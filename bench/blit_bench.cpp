@@ -26,8 +26,8 @@ struct Part {
     uint32_t color;
 };
 constexpr Part kFigure[] = {
-    {{27, 0, 57, 30}, 0xF0C090},   {{22, 30, 62, 100}, 0x3050C0}, {{6, 34, 22, 96}, 0xF0C090},
-    {{62, 34, 78, 96}, 0xF0C090},  {{24, 100, 40, 172}, 0x404040}, {{44, 100, 60, 172}, 0x404040},
+    {{27, 0, 57, 30}, 0xF0C090},    {{22, 30, 62, 100}, 0x3050C0},  {{6, 34, 22, 96}, 0xF0C090},
+    {{62, 34, 78, 96}, 0xF0C090},   {{24, 100, 40, 172}, 0x404040}, {{44, 100, 60, 172}, 0x404040},
     {{18, 172, 40, 180}, 0x603010}, {{44, 172, 66, 180}, 0x603010},
 };
 
@@ -173,7 +173,8 @@ void SdlFrame(benchmark::State& state) {
     }
     SDL_FillRect(sprite, nullptr, 0);
     for (const Part& part : kFigure) {
-        SDL_Rect rect{part.rect.left, part.rect.top, part.rect.right - part.rect.left, part.rect.bottom - part.rect.top};
+        SDL_Rect rect{part.rect.left, part.rect.top, part.rect.right - part.rect.left,
+                      part.rect.bottom - part.rect.top};
         SDL_FillRect(sprite, &rect, part.color);
     }
     SDL_SetColorKey(sprite, SDL_TRUE, 0);

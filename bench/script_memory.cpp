@@ -81,7 +81,8 @@ int main() {
         if (base == 0) base = peak;
         const double fileMiB = static_cast<double>(size) / (1 << 20);
         const double costMiB = static_cast<double>(peak - base) / 1024;
-        std::printf("%-26s %12.1f %14.1f %10.1f\n", shape.name, fileMiB, peak / 1024.0, size > 1000 ? costMiB / fileMiB : 0.0);
+        std::printf("%-26s %12.1f %14.1f %10.1f\n", shape.name, fileMiB, peak / 1024.0,
+                    size > 1000 ? costMiB / fileMiB : 0.0);
     }
     return 0;
 }

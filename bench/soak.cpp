@@ -50,8 +50,8 @@ bool ParseOptions(int argc, char** argv, SoakOptions* options) {
         } else if (flag == "--every") {
             options->reportEveryTicks = std::strtoull(value, nullptr, 10);
         } else if (flag == "--screen") {
-            if (std::sscanf(value, "%dx%dx%d", &options->screenWidth, &options->screenHeight,
-                            &options->screenBits) != 3) {
+            if (std::sscanf(value, "%dx%dx%d", &options->screenWidth, &options->screenHeight, &options->screenBits) !=
+                3) {
                 return false;
             }
         } else {
@@ -74,9 +74,15 @@ public:
         uint64_t now = 100;
         while (now < endMs) {
             switch (screen_) {
-                case Screen::Title: now = OnTitle(script, now); break;
-                case Screen::Play: now = OnPlay(script, now); break;
-                case Screen::HighScore: now = OnHighScore(script, now); break;
+                case Screen::Title:
+                    now = OnTitle(script, now);
+                    break;
+                case Screen::Play:
+                    now = OnPlay(script, now);
+                    break;
+                case Screen::HighScore:
+                    now = OnHighScore(script, now);
+                    break;
             }
         }
         script << now + 1 << " close\n";
@@ -92,7 +98,9 @@ public:
 private:
     enum class Screen { Title, Play, HighScore };
 
-    uint64_t Between(uint64_t low, uint64_t high) { return std::uniform_int_distribution<uint64_t>(low, high)(random_); }
+    uint64_t Between(uint64_t low, uint64_t high) {
+        return std::uniform_int_distribution<uint64_t>(low, high)(random_);
+    }
     bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
     const char* NoiseKey() {
         static const char* const kKeys[] = {"Space", "A", "Z", "7", "0"};
@@ -220,8 +228,8 @@ public:
         RegisterClassExA(&wc);
         window_ = CreateWindowExA(0, "SoakMonitor", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         SetTimer(window_, 1, static_cast<UINT>(kSampleMs), nullptr);
-        std::printf("%10s %8s %8s %4s %4s %6s %7s %10s %10s  %s\n", "ticks", "wall s", "windows", "DCs", "GDI",
-                    "ddraw", "timers", "RSS KiB", "peak KiB", "screen");
+        std::printf("%10s %8s %8s %4s %4s %6s %7s %10s %10s  %s\n", "ticks", "wall s", "windows", "DCs", "GDI", "ddraw",
+                    "timers", "RSS KiB", "peak KiB", "screen");
         Print(Sample());
     }
     ~Monitor() {
@@ -241,9 +249,11 @@ public:
 
     Figures Sample() {
         plat::testing::LiveObjects live = plat::testing::CountLiveObjects();
-        Figures figures{plat::testing::HeadlessNowMs(), CurrentScreen(),
-                        {live.windows - 1, live.deviceContexts, live.gdiObjects, live.directDrawObjects, live.timers - 1},
-                        ReadMemory()};
+        Figures figures{
+            plat::testing::HeadlessNowMs(),
+            CurrentScreen(),
+            {live.windows - 1, live.deviceContexts, live.gdiObjects, live.directDrawObjects, live.timers - 1},
+            ReadMemory()};
         Judge(figures);
         return figures;
     }
@@ -341,8 +351,8 @@ int main(int argc, char** argv) {
     RandomPlayer player(options.seed);
     plat::testing::ResetPlatform(player.Script(endMs));
     std::printf("screens entered: %s\n", player.Visits().c_str());
-    if (options.screenBits && !plat::testing::SetScreenMode(options.screenWidth, options.screenHeight,
-                                                             options.screenBits)) {
+    if (options.screenBits &&
+        !plat::testing::SetScreenMode(options.screenWidth, options.screenHeight, options.screenBits)) {
         std::fprintf(stderr, "soak: the screen cannot be %dx%dx%d\n", options.screenWidth, options.screenHeight,
                      options.screenBits);
         return 2;
@@ -362,16 +372,17 @@ int main(int argc, char** argv) {
     }
     const plat::testing::LiveObjects left = plat::testing::CountLiveObjects();
     const uint64_t reached = plat::testing::HeadlessNowMs();
-    std::printf("exit code %d after %" PRIu64 " ticks; left after exit: windows %d, device contexts %d, "
+    std::printf("exit code %d after %" PRIu64
+                " ticks; left after exit: windows %d, device contexts %d, "
                 "GDI objects %d, DirectDraw objects %d, timers %d\n",
-                exitCode, reached / kTickMs, left.windows, left.deviceContexts, left.gdiObjects,
-                left.directDrawObjects, left.timers);
+                exitCode, reached / kTickMs, left.windows, left.deviceContexts, left.gdiObjects, left.directDrawObjects,
+                left.timers);
     const bool clean = left.windows == 0 && left.deviceContexts == 0 && left.gdiObjects == 0 &&
                        left.directDrawObjects == 0 && left.timers == 0;
     const bool whole = exitCode == 0 && reached >= endMs;
     std::printf("verdict: %s\n", flat && clean && whole ? "flat and clean"
-                                 : !whole              ? "the run ended early"
-                                 : !clean              ? "objects left after exit"
-                                                       : "growing");
+                                 : !whole               ? "the run ended early"
+                                 : !clean               ? "objects left after exit"
+                                                        : "growing");
     return flat && clean && whole ? 0 : 1;
 }

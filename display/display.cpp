@@ -4,8 +4,7 @@
 #include "display/palette_rules.h"
 
 Display::Display()
-    : directDraw(nullptr), clipper(nullptr), palette(nullptr), paletteEntries{}, window(nullptr),
-      coopFlags(0) {}
+    : directDraw(nullptr), clipper(nullptr), palette(nullptr), paletteEntries{}, window(nullptr), coopFlags(0) {}
 
 // Clipper and surfaces go before the device that made them.
 Display::~Display() {

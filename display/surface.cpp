@@ -14,8 +14,8 @@ LPRECT PlatformRect(SurfaceKind kind, const RECT& viewRect, const RECT* given, R
         if (given == nullptr) {
             *storage = viewRect;
         } else {
-            ::SetRect(storage, viewRect.left + given->left, viewRect.top + given->top,
-                      viewRect.left + given->right, viewRect.top + given->bottom);
+            ::SetRect(storage, viewRect.left + given->left, viewRect.top + given->top, viewRect.left + given->right,
+                      viewRect.top + given->bottom);
         }
         return storage;
     }
@@ -26,9 +26,7 @@ LPRECT PlatformRect(SurfaceKind kind, const RECT& viewRect, const RECT* given, R
 
 }  // namespace
 
-Surface::Surface() : surface(nullptr), kind(SK_NONE), hotspotX(0), hotspotY(0) {
-    ::SetRect(&rect, 0, 0, 0, 0);
-}
+Surface::Surface() : surface(nullptr), kind(SK_NONE), hotspotX(0), hotspotY(0) { ::SetRect(&rect, 0, 0, 0, 0); }
 
 Surface::~Surface() { Release(); }
 
@@ -126,8 +124,7 @@ LPDIRECTDRAWSURFACE Surface::GetAttachedBackBuffer() const {
 }
 
 bool Surface::LoadBitmap(LPCSTR fileName) {
-    HBITMAP bitmap = static_cast<HBITMAP>(
-        ::LoadImageA(nullptr, fileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageA(nullptr, fileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (bitmap == nullptr) return false;
     BITMAP info;
     if (::GetObjectA(bitmap, sizeof(BITMAP), &info) == 0) {
@@ -207,8 +204,7 @@ bool Surface::SetClipperWindow(HWND window) {
     return true;
 }
 
-bool Surface::Blt(const RECT* destRect, const Surface& source, const RECT* sourceRect, DWORD flags,
-                  DDBLTFX* effects) {
+bool Surface::Blt(const RECT* destRect, const Surface& source, const RECT* sourceRect, DWORD flags, DDBLTFX* effects) {
     if (surface == nullptr) return false;
     RECT destStorage;
     RECT sourceStorage;

@@ -34,8 +34,7 @@ public:
     bool GetSize(int* width, int* height) const;
     bool SetClipperWindow(HWND window);
 
-    bool Blt(const RECT* destRect, const Surface& source, const RECT* sourceRect, DWORD flags,
-             DDBLTFX* effects);
+    bool Blt(const RECT* destRect, const Surface& source, const RECT* sourceRect, DWORD flags, DDBLTFX* effects);
     bool BltAt(int x, int y, const Surface& source, DWORD flags);
     bool DrawSprite(int x, int y, const Surface& sprite, DWORD flags);
     void SetHotspot(int x, int y);

@@ -125,6 +125,14 @@ mutation_check() {
   python3 tests/mutants/run_mutants.py
 }
 
+# The tree's conventions first, in seconds: the layout of every C++ file
+# (.clang-format) and the subjects of the commits since the rule began.
+conventions() {
+  "$here/format-check.sh"
+  "$here/commit-subjects.sh"
+}
+
+stage "Conventions: the files' layout and the commit subjects" conventions
 stage "Debug build" debug_build
 start_in_background "Sanitizers: the build" sanitizer_build
 stage "Debug suite" debug_suite

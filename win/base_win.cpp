@@ -23,16 +23,15 @@ void BaseWin::Destroy() {
     hwnd = nullptr;
 }
 
-bool BaseWin::Create(DWORD exStyle, LPCSTR windowName, DWORD style, int x, int y, int clientWidth,
-                     int clientHeight, BaseWin* parent, HMENU menu) {
+bool BaseWin::Create(DWORD exStyle, LPCSTR windowName, DWORD style, int x, int y, int clientWidth, int clientHeight,
+                     BaseWin* parent, HMENU menu) {
     s_creating = this;
     RECT outer;
     ::SetRect(&outer, 0, 0, clientWidth, clientHeight);
     const BOOL hasMenu = (style & WS_CHILD) == 0 && menu != nullptr;
     ::AdjustWindowRectEx(&outer, style, hasMenu, exStyle);
-    hwnd = ::CreateWindowExA(exStyle, GetClassName(), windowName, style, x, y,
-                             outer.right - outer.left, outer.bottom - outer.top, HandleOf(parent),
-                             menu, GetAppInstance(), nullptr);
+    hwnd = ::CreateWindowExA(exStyle, GetClassName(), windowName, style, x, y, outer.right - outer.left,
+                             outer.bottom - outer.top, HandleOf(parent), menu, GetAppInstance(), nullptr);
     // Bound by now or never: forget the object so no later unbound window can
     // be bound to it, whatever becomes of it.
     s_creating = nullptr;
@@ -53,9 +52,7 @@ HDC BaseWin::BeginPaint(PAINTSTRUCT* paint) { return ::BeginPaint(hwnd, paint); 
 
 BOOL BaseWin::EndPaint(PAINTSTRUCT* paint) { return ::EndPaint(hwnd, paint); }
 
-BOOL BaseWin::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ::PostMessageA(hwnd, msg, wParam, lParam);
-}
+BOOL BaseWin::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return ::PostMessageA(hwnd, msg, wParam, lParam); }
 
 UINT_PTR BaseWin::SetTimer(UINT_PTR id, UINT elapse) { return ::SetTimer(hwnd, id, elapse, nullptr); }
 

@@ -15,8 +15,8 @@ public:
     virtual ~BaseWin();
     virtual void Destroy();
 
-    bool Create(DWORD exStyle, LPCSTR windowName, DWORD style, int x, int y, int clientWidth,
-                int clientHeight, BaseWin* parent, HMENU menu);
+    bool Create(DWORD exStyle, LPCSTR windowName, DWORD style, int x, int y, int clientWidth, int clientHeight,
+                BaseWin* parent, HMENU menu);
     LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
     BOOL ShowWindow(int showCommand);

@@ -5,8 +5,7 @@
 #include "res/resource.h"
 #include "win/base_win.h"
 
-bool RegisterWinClass(LPCSTR className, UINT style, HICON icon, HCURSOR cursor, HBRUSH background,
-                      LPCSTR menuName) {
+bool RegisterWinClass(LPCSTR className, UINT style, HICON icon, HCURSOR cursor, HBRUSH background, LPCSTR menuName) {
     WNDCLASSEXA wc;
     wc.cbSize = sizeof(WNDCLASSEXA);
     wc.style = style;

@@ -151,9 +151,10 @@ public:
         const double walking = (CpuSeconds(child.Pid()) - walkStart) * 10.0;
         const double rss = PeakRssMiB(child.Pid());
         child.Kill();
-        std::printf("%-14s start-up median %7.1f ms (%zu runs)  CPU idle %5.2f %%  playing %5.2f %%  walking %5.2f %%  "
-                    "peak RSS %5.1f MiB\n",
-                    p.name, Median(startups), startups.size(), idle, playing, walking, rss);
+        std::printf(
+            "%-14s start-up median %7.1f ms (%zu runs)  CPU idle %5.2f %%  playing %5.2f %%  walking %5.2f %%  "
+            "peak RSS %5.1f MiB\n",
+            p.name, Median(startups), startups.size(), idle, playing, walking, rss);
     }
 
     // Start-up alone, for every program, their runs in turn.
@@ -236,8 +237,10 @@ void FullScreenPlaying(const char* present) {
 
 // Presents a 640 x 480 frame `frames` times on one path; the median per frame in ms.
 double PresentCost(const char* path, int frames) {
-    if (path) setenv("CORVANEL_PRESENT", path, 1);
-    else unsetenv("CORVANEL_PRESENT");
+    if (path)
+        setenv("CORVANEL_PRESENT", path, 1);
+    else
+        unsetenv("CORVANEL_PRESENT");
     setenv("CORVANEL_SCALE", "1", 1);
     auto backend = plat::host::CreateSdlBackend();
     backend->HostDisplayMode();

@@ -131,14 +131,11 @@ void TraceLine(const std::string& line) {
 
 void SetTraceSink(std::function<void(const std::string&)> sink) { Sink() = std::move(sink); }
 
-void RegisterReset(ResetOrder order, std::function<void()> reset) {
-    Resets().emplace_back(order, std::move(reset));
-}
+void RegisterReset(ResetOrder order, std::function<void()> reset) { Resets().emplace_back(order, std::move(reset)); }
 
 void ResetAll() {
     auto resets = Resets();
-    std::stable_sort(resets.begin(), resets.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(resets.begin(), resets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& entry : resets) entry.second();
     ClearFailures();
     ForgetUnsupportedMet();

@@ -15,7 +15,8 @@ constexpr bool kWideHandles = sizeof(uintptr_t) >= 8;
 constexpr uintptr_t HandleTag(uintptr_t tag) {
     return kWideHandles ? tag << (kWideHandles ? 48 : 0) : (((tag ^ (tag >> 8)) & 0x7F) | 0x80) << 24;
 }
-constexpr uintptr_t kHandleTagMask = kWideHandles ? uintptr_t{0xFFFF} << (kWideHandles ? 48 : 0) : uintptr_t{0xFF} << 24;
+constexpr uintptr_t kHandleTagMask =
+    kWideHandles ? uintptr_t{0xFFFF} << (kWideHandles ? 48 : 0) : uintptr_t{0xFF} << 24;
 
 template <typename Object>
 class HandleTable {

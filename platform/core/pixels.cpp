@@ -254,8 +254,7 @@ void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, cons
             std::memmove(dst.Row(dy + y) + dx * bpp, src.Row(srcRect.top + y) + srcRect.left * bpp, rowBytes);
         }
         if (dst.history) {
-            dst.history->Copied(RECT{dx, dy, dx + width, dy + height}, src.history,
-                                POINT{srcRect.left, srcRect.top});
+            dst.history->Copied(RECT{dx, dy, dx + width, dy + height}, src.history, POINT{srcRect.left, srcRect.top});
         }
         return;
     }
@@ -374,10 +373,9 @@ CORVANEL_AVX2 void KeyedRows8Avx2(uint8_t* dstBits, ptrdiff_t dstPitch, const ui
     KeyedRowsBlended<uint8_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
 }
 
-void KeyedRows8(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width,
-                int height, uint8_t keyLow, uint8_t keyHigh) {
-    (UseAvx2() ? KeyedRows8Avx2 : KeyedRows8Any)(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow,
-                                                 keyHigh);
+void KeyedRows8(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch, int width, int height,
+                uint8_t keyLow, uint8_t keyHigh) {
+    (UseAvx2() ? KeyedRows8Avx2 : KeyedRows8Any)(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
 }
 
 // Without masked stores, a blend of the two rows is what vectorises.
@@ -389,8 +387,8 @@ void KeyedRows32Any(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits
 // AVX2 has masked stores of 32-bit lanes: the destination is then never read
 // and a sprite's transparent pixels are never written, about a quarter off
 // the sprites' cost.
-CORVANEL_AVX2 void KeyedRows32Avx2(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits,
-                                   ptrdiff_t srcPitch, int width, int height, uint32_t keyLow, uint32_t keyHigh) {
+CORVANEL_AVX2 void KeyedRows32Avx2(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, ptrdiff_t srcPitch,
+                                   int width, int height, uint32_t keyLow, uint32_t keyHigh) {
     KeyedRowsMasked<uint32_t>(dstBits, dstPitch, srcBits, srcPitch, width, height, keyLow, keyHigh);
 }
 
@@ -402,8 +400,8 @@ void KeyedRows32(uint8_t* dstBits, ptrdiff_t dstPitch, const uint8_t* srcBits, p
 
 }  // namespace
 
-void CopyPixelsKeyed(const PixelView& dst, int dx, int dy, const PixelView& src,
-                     const RECT& srcRect, uint32_t keyLow, uint32_t keyHigh) {
+void CopyPixelsKeyed(const PixelView& dst, int dx, int dy, const PixelView& src, const RECT& srcRect, uint32_t keyLow,
+                     uint32_t keyHigh) {
     const int width = srcRect.right - srcRect.left;
     const int height = srcRect.bottom - srcRect.top;
     if (width <= 0 || height <= 0 || keyHigh < keyLow) {

@@ -53,8 +53,8 @@ struct PixelView {
     ptrdiff_t pitch = 0;
     uint8_t* bits = nullptr;
     const ColorTable* colors = nullptr;  // for Indexed8
-    int sharedId = -1;  // the System V segment holding the pixels, if any
-    WriteHistory* history = nullptr;  // told of every write, when the pixels are tracked
+    int sharedId = -1;                   // the System V segment holding the pixels, if any
+    WriteHistory* history = nullptr;     // told of every write, when the pixels are tracked
 
     RECT Bounds() const { return RECT{0, 0, width, height}; }
     uint8_t* Row(int y) const { return bits + pitch * y; }
@@ -88,7 +88,7 @@ public:
 private:
     struct Free {
         size_t mappedBytes;  // 0: from calloc
-        bool segment;  // from AttachSharedBlock
+        bool segment;        // from AttachSharedBlock
         void operator()(uint8_t* p) const;
     };
     PixelFormat format_ = PixelFormat::Xrgb8888;
@@ -120,8 +120,8 @@ void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel);
 void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, const RECT& srcRect);
 // Same-format copy that leaves dst alone where the source pixel lies in the
 // key range [keyLow, keyHigh].
-void CopyPixelsKeyed(const PixelView& dst, int dx, int dy, const PixelView& src,
-                     const RECT& srcRect, uint32_t keyLow, uint32_t keyHigh);
+void CopyPixelsKeyed(const PixelView& dst, int dx, int dy, const PixelView& src, const RECT& srcRect, uint32_t keyLow,
+                     uint32_t keyHigh);
 // As CopyPixels, for views that do not overlap, but each row is compared as
 // it is copied: only the span from its first to its last pixel that differs
 // is written, and handed to `changed` (y, left, right in dst's

@@ -7,8 +7,7 @@ namespace plat {
 bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 RECT RectIntersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (RectEmpty(r)) r = RECT{0, 0, 0, 0};
     return r;
 }
@@ -20,9 +19,7 @@ RECT RectUnion(const RECT& a, const RECT& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
-RECT RectOffset(const RECT& r, int dx, int dy) {
-    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
+RECT RectOffset(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 Region::Region(const RECT& r) {
     if (!RectEmpty(r)) rects_.push_back(r);
@@ -66,9 +63,8 @@ void Region::Offset(int dx, int dy) {
 }
 
 bool Region::Contains(int x, int y) const {
-    return std::any_of(rects_.begin(), rects_.end(), [&](const RECT& r) {
-        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-    });
+    return std::any_of(rects_.begin(), rects_.end(),
+                       [&](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
 }
 
 }  // namespace plat

@@ -50,8 +50,15 @@ VirtualScreen::VirtualScreen(int width, int height, int bitsPerPixel)
 
 bool VirtualScreen::SupportedDepth(int bitsPerPixel) {
     switch (bitsPerPixel) {
-        case 4: case 8: case 15: case 16: case 24: case 32: return true;
-        default: return false;
+        case 4:
+        case 8:
+        case 15:
+        case 16:
+        case 24:
+        case 32:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -95,10 +102,10 @@ bool VirtualScreen::RestoreMode() { return SetMode(initialWidth_, initialHeight_
 void VirtualScreen::ResetColors() {
     // A 4-bit desktop starts on the sixteen colours of the classic VGA set.
     if (bitsPerPixel_ == 4) {
-        static const BYTE vga[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                        {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                        {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-                                        {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        static const BYTE vga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                        {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                        {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
         PALETTEENTRY entries[16];
         for (int i = 0; i < 16; ++i) entries[i] = PALETTEENTRY{vga[i][0], vga[i][1], vga[i][2], 0};
         colors_.Assign(16, entries);
@@ -107,9 +114,7 @@ void VirtualScreen::ResetColors() {
     }
 }
 
-void VirtualScreen::MarkDirty(const RECT& rect) {
-    dirty_ = RectUnion(dirty_, RectIntersect(rect, Bounds()));
-}
+void VirtualScreen::MarkDirty(const RECT& rect) { dirty_ = RectUnion(dirty_, RectIntersect(rect, Bounds())); }
 
 void VirtualScreen::Span::Join(int l, int r) {
     if (l >= r) return;

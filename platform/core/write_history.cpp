@@ -99,8 +99,8 @@ bool WriteHistory::RepeatsLastCopy(const WriteHistory& dst, const std::vector<RE
             any = true;
         }
     }
-    *changed = RECT{changed->left - shift.x, changed->top - shift.y, changed->right - shift.x,
-                    changed->bottom - shift.y};
+    *changed =
+        RECT{changed->left - shift.x, changed->top - shift.y, changed->right - shift.x, changed->bottom - shift.y};
     return true;
 }
 

@@ -43,15 +43,14 @@ public:
     // here onto a `dst` not written since, true, and `changed` is the part of
     // the destination the copy may change (empty when none). Of two lists of
     // writes that begin alike, only where the rest of either wrote can differ.
-    bool RepeatsLastCopy(const WriteHistory& dst, const std::vector<RECT>& pieces, POINT shift,
-                         RECT* changed) const;
+    bool RepeatsLastCopy(const WriteHistory& dst, const std::vector<RECT>& pieces, POINT shift, RECT* changed) const;
     // The copy is done (or found to change nothing) and `dst` reported its writes.
     void RememberCopy(const WriteHistory& dst, const std::vector<RECT>& pieces, POINT shift);
 
 private:
     struct Write {
         RECT rect{};
-        uint32_t value = 0;  // a fill's pixel
+        uint32_t value = 0;     // a fill's pixel
         uint64_t sourceId = 0;  // 0: a fill
         uint64_t sourceWrites = 0;
         POINT origin{};

@@ -34,8 +34,8 @@ bool ValidSide(DWORD side) { return side >= 1 && side <= static_cast<DWORD>(kMax
 // Storage for a surface of the screen's format, or the reason there is none.
 HRESULT NewStorage(int width, int height, PixelStorage* storage) {
     const PixelFormat format = StorageFormat(VirtualScreen::Get().BitsPerPixel());
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) *
-                         static_cast<size_t>(BytesPerPixel(format));
+    const size_t bytes =
+        static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(BytesPerPixel(format));
     if (bytes > kMaxPixelBytes) return OutOfMemory();
     *storage = PixelStorage(format, width, height);
     // Surfaces are written only through the blit loops and device contexts.
@@ -116,8 +116,7 @@ HRESULT Device::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknow
     });
 }
 
-HRESULT Device::CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
-                              IUnknown* outer) {
+HRESULT Device::CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette, IUnknown* outer) {
     if (palette) *palette = nullptr;
     return Call("IDirectDraw::CreatePalette", Args(flags, entries, palette, outer), [&]() -> HRESULT {
         if (!palette) return DDERR_INVALIDPARAMS;
@@ -141,8 +140,8 @@ HRESULT Device::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface
         }
         if (level_ == 0) return DDERR_NOCOOPERATIVELEVELSET;
         Surface* made = nullptr;
-        const HRESULT result = (desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) ? NewPrimary(*desc, &made)
-                                                                               : NewOffScreen(*desc, &made);
+        const HRESULT result =
+            (desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) ? NewPrimary(*desc, &made) : NewOffScreen(*desc, &made);
         if (FAILED(result)) return result;
         if (desc->dwFlags & DDSD_CKSRCBLT) made->StoreSourceKey(&desc->ddckCKSrcBlt);
         *surface = made;
@@ -177,8 +176,8 @@ HRESULT Device::NewPrimary(const DDSURFACEDESC& desc, Surface** made) {
         // Screen-sized, but only the pages drawn on ever cost anything.
         HRESULT result = NewStorage(screen.Width(), screen.Height(), &storage);
         Surface* back = SUCCEEDED(result) ? new (std::nothrow) Surface(this, Surface::Kind::BackBuffer,
-                                                                        DDSCAPS_BACKBUFFER | kChainCaps,
-                                                                        screen.BitsPerPixel(), std::move(storage))
+                                                                       DDSCAPS_BACKBUFFER | kChainCaps,
+                                                                       screen.BitsPerPixel(), std::move(storage))
                                           : nullptr;
         if (!back) {
             dropBackBuffers();
@@ -220,8 +219,8 @@ HRESULT Device::NewOffScreen(const DDSURFACEDESC& desc, Surface** made) {
     PixelStorage storage;
     const HRESULT result = NewStorage(static_cast<int>(desc.dwWidth), static_cast<int>(desc.dwHeight), &storage);
     if (FAILED(result)) return result;
-    auto* surface = new (std::nothrow)
-        Surface(this, Surface::Kind::OffScreen, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, depth, std::move(storage));
+    auto* surface = new (std::nothrow) Surface(
+        this, Surface::Kind::OffScreen, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, depth, std::move(storage));
     if (!surface) return OutOfMemory();
     Adopt(surface);
     *made = surface;

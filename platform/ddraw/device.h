@@ -20,8 +20,7 @@ public:
     Device() : Object("IDirectDraw") {}
 
     HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override;
-    HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
-                          IUnknown* outer) override;
+    HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette, IUnknown* outer) override;
     HRESULT CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, IUnknown* outer) override;
     HRESULT GetDisplayMode(LPDDSURFACEDESC desc) override;
     HRESULT RestoreDisplayMode() override;

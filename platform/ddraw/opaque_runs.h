@@ -22,8 +22,7 @@ public:
 
     // As CopyPieces with this key, from the source the runs were found in.
     // The two views must not share pixels.
-    void CopyPieces(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src,
-                    POINT shift) const;
+    void CopyPieces(const PixelView& dst, const std::vector<RECT>& pieces, const PixelView& src, POINT shift) const;
 
 private:
     struct Run {

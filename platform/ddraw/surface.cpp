@@ -72,15 +72,11 @@ PixelView Surface::ReadPixels() const {
     return IsPrimary() ? VirtualScreen::Get().View() : pixels_.Read(StoredColors());
 }
 
-PixelView Surface::WritePixels() {
-    return IsPrimary() ? VirtualScreen::Get().View() : pixels_.Write(StoredColors());
-}
+PixelView Surface::WritePixels() { return IsPrimary() ? VirtualScreen::Get().View() : pixels_.Write(StoredColors()); }
 
-HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags,
-                     LPDDBLTFX effects) {
-    return Call("IDirectDrawSurface::Blt", Args(destRect, source, sourceRect, flags, effects), [&] {
-        return Blit(destRect, static_cast<Surface*>(source), sourceRect, flags, effects);
-    });
+HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags, LPDDBLTFX effects) {
+    return Call("IDirectDrawSurface::Blt", Args(destRect, source, sourceRect, flags, effects),
+                [&] { return Blit(destRect, static_cast<Surface*>(source), sourceRect, flags, effects); });
 }
 
 HRESULT Surface::Blit(LPRECT destRect, Surface* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX effects) {
@@ -235,7 +231,8 @@ HRESULT Surface::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
 HRESULT Surface::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
     return Call("IDirectDrawSurface::GetColorKey", Args(flags, key), [&]() -> HRESULT {
         if (flags != DDCKEY_SRCBLT) {
-            SayUnsupported("IDirectDrawSurface::GetColorKey: keys other than DDCKEY_SRCBLT", "flags " + trace::Hex(flags));
+            SayUnsupported("IDirectDrawSurface::GetColorKey: keys other than DDCKEY_SRCBLT",
+                           "flags " + trace::Hex(flags));
             return DDERR_UNSUPPORTED;
         }
         if (!key) return DDERR_INVALIDPARAMS;
@@ -251,7 +248,8 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
     return Call("IDirectDrawSurface::SetColorKey", Args(flags, key), [&]() -> HRESULT {
         // Only the source key for blits is offered.
         if (flags != DDCKEY_SRCBLT) {
-            SayUnsupported("IDirectDrawSurface::SetColorKey: keys other than DDCKEY_SRCBLT", "flags " + trace::Hex(flags));
+            SayUnsupported("IDirectDrawSurface::SetColorKey: keys other than DDCKEY_SRCBLT",
+                           "flags " + trace::Hex(flags));
             return DDERR_UNSUPPORTED;
         }
         if (Lost()) return DDERR_SURFACELOST;

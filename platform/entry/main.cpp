@@ -26,7 +26,8 @@ void ReportLiveObjects() {
     const char* wanted = plat::env::Get(plat::env::Variable::ReportLive);
     if (!wanted || std::string(wanted) != "1") return;
     const plat::testing::LiveObjects live = plat::testing::CountLiveObjects();
-    std::fprintf(stderr, "live after WinMain: windows=%d device-contexts=%d gdi-objects=%d directdraw-objects=%d timers=%d\n",
+    std::fprintf(stderr,
+                 "live after WinMain: windows=%d device-contexts=%d gdi-objects=%d directdraw-objects=%d timers=%d\n",
                  live.windows, live.deviceContexts, live.gdiObjects, live.directDrawObjects, live.timers);
 }
 

@@ -18,10 +18,9 @@ const DeviceContext* FindWithTarget(HDC dc, DrawTarget* target) {
     return context && context->Target(target) ? context : nullptr;
 }
 
-void Copy(const DrawTarget& dst, int x, int y, int width, int height, const DrawTarget& src, int srcX,
-          int srcY) {
-    const RECT srcWanted = src.ToPixels(plat::gdi::ClampedRect(srcX, srcY, int64_t(srcX) + width,
-                                                               int64_t(srcY) + height));
+void Copy(const DrawTarget& dst, int x, int y, int width, int height, const DrawTarget& src, int srcX, int srcY) {
+    const RECT srcWanted =
+        src.ToPixels(plat::gdi::ClampedRect(srcX, srcY, int64_t(srcX) + width, int64_t(srcY) + height));
     const RECT dstWanted = dst.ToPixels(plat::gdi::ClampedRect(x, y, int64_t(x) + width, int64_t(y) + height));
     const RECT srcVisible = plat::RectIntersect(srcWanted, src.Clip().Bounds());
     if (plat::RectEmpty(srcVisible)) return;
@@ -36,8 +35,8 @@ void Copy(const DrawTarget& dst, int x, int y, int width, int height, const Draw
     int64_t spareX = 0, spareY = 0;
     plat::PixelStorage spare;
     if (source.bits == dst.View().bits) {
-        spare = plat::PixelStorage(source.format, srcVisible.right - srcVisible.left,
-                                   srcVisible.bottom - srcVisible.top);
+        spare =
+            plat::PixelStorage(source.format, srcVisible.right - srcVisible.left, srcVisible.bottom - srcVisible.top);
         if (!spare.Valid()) return;
         plat::PixelView spareView = spare.View(source.colors);
         plat::CopyPixels(spareView, 0, 0, source, srcVisible);

@@ -98,14 +98,21 @@ bool CheckBmpHeaders(const uint8_t* data, size_t size, BmpLayout* layout, std::s
 
     const bool core = l.headerSize == 12;
     switch (l.bitCount) {
-        case 1: case 4: case 8: case 24: break;
-        case 16: case 32:
+        case 1:
+        case 4:
+        case 8:
+        case 24:
+            break;
+        case 16:
+        case 32:
             if (core) return Fail(problem, "the OS/2 header has no " + std::to_string(l.bitCount) + "-bit format");
             break;
-        default: return Fail(problem, "unsupported bit count " + std::to_string(l.bitCount));
+        default:
+            return Fail(problem, "unsupported bit count " + std::to_string(l.bitCount));
     }
     switch (l.compression) {
-        case kBiRgb: break;
+        case kBiRgb:
+            break;
         case kBiRle8:
         case kBiRle4:
             if (l.bitCount != (l.compression == kBiRle8 ? 8 : 4)) {
@@ -116,7 +123,8 @@ bool CheckBmpHeaders(const uint8_t* data, size_t size, BmpLayout* layout, std::s
         case kBiBitfields:
             if (l.bitCount != 16 && l.bitCount != 32) return Fail(problem, "bit-field masks need 16 or 32 bits");
             break;
-        default: return Fail(problem, "unsupported compression " + std::to_string(l.compression));
+        default:
+            return Fail(problem, "unsupported compression " + std::to_string(l.compression));
     }
 
     // After the header: the masks of a 40-byte header, then the palette.

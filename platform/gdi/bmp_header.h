@@ -19,7 +19,7 @@ struct BmpLayout {
     uint32_t compression = kBiRgb;
     uint32_t colors = 0;  // palette entries, for 1 to 8 bits
     size_t paletteOffset = 0;
-    size_t paletteEntrySize = 4;  // 3 in the OS/2 format
+    size_t paletteEntrySize = 4;                        // 3 in the OS/2 format
     uint32_t redMask = 0, greenMask = 0, blueMask = 0;  // for 16 and 32 bits
     size_t pixelOffset = 0;
 };

@@ -68,10 +68,14 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
         plat::gdi::DrawTarget target;
         if (!context || !context->Target(&target)) return 0;
         switch (index) {
-            case HORZRES: return target.View().width;
-            case VERTRES: return target.View().height;
-            case BITSPIXEL: return context->BitsPerPixel();
-            default: return 0;
+            case HORZRES:
+                return target.View().width;
+            case VERTRES:
+                return target.View().height;
+            case BITSPIXEL:
+                return context->BitsPerPixel();
+            default:
+                return 0;
         }
     });
 }
@@ -81,8 +85,8 @@ namespace {
 // SetTextColor, SetBkColor and SetBkMode: one setting of the context
 // replaced, the old value answered.
 template <typename Value>
-Value ReplaceSetting(plat::FailableName function, Value failure, HDC dc, Value value, Value plat::gdi::DcState::*setting,
-                     bool valid = true) {
+Value ReplaceSetting(plat::FailableName function, Value failure, HDC dc, Value value,
+                     Value plat::gdi::DcState::*setting, bool valid = true) {
     return plat::Call(function, failure, plat::Args(dc, value), [&] {
         DeviceContext* context = GdiRegistry::Get().FindDC(dc);
         if (!context || !valid) return failure;

@@ -37,9 +37,13 @@ struct GdiObject {
     int selections = 0;
 
     template <typename T>
-    T* As() { return std::get_if<T>(&data); }
+    T* As() {
+        return std::get_if<T>(&data);
+    }
     template <typename T>
-    const T* As() const { return std::get_if<T>(&data); }
+    const T* As() const {
+        return std::get_if<T>(&data);
+    }
 };
 
 // The stock bitmap a fresh memory DC holds (DEFAULT_BITMAP on Windows, not

@@ -12,9 +12,7 @@ constexpr uintptr_t kDcTag = 0x4443;
 constexpr uintptr_t kObjectTag = 0x474F;
 constexpr uintptr_t kStockTag = 0x4753;
 
-GdiObject StockBrush(COLORREF color, bool hollow = false) {
-    return GdiObject{Brush{color, hollow}, true, 0};
-}
+GdiObject StockBrush(COLORREF color, bool hollow = false) { return GdiObject{Brush{color, hollow}, true, 0}; }
 GdiObject StockPen(int style, COLORREF color) { return GdiObject{Pen{style, 1, color}, true, 0}; }
 
 }  // namespace
@@ -42,8 +40,8 @@ GdiRegistry::GdiRegistry() : dcs_(kDcTag), objects_(kObjectTag), stock_(kStockTa
     // Both font indices name the one font there is.
     addStock(SYSTEM_FONT, GdiObject{Font{}, true, 0});
     addStock(DEFAULT_GUI_FONT, GdiObject{Font{}, true, 0});
-    defaultBitmap_ = stock_.Add(std::make_unique<GdiObject>(
-        GdiObject{Bitmap{PixelStorage(PixelFormat::Xrgb8888, 1, 1)}, true, 0}));
+    defaultBitmap_ =
+        stock_.Add(std::make_unique<GdiObject>(GdiObject{Bitmap{PixelStorage(PixelFormat::Xrgb8888, 1, 1)}, true, 0}));
     RegisterReset(ResetOrder::Gdi, [] { Get().Reset(); });
 }
 
@@ -78,9 +76,7 @@ GdiObject* GdiRegistry::FindObject(uintptr_t value) const {
     return stock_.Find(value);
 }
 
-GdiObject* GdiRegistry::FindObject(HGDIOBJ object) const {
-    return FindObject(reinterpret_cast<uintptr_t>(object));
-}
+GdiObject* GdiRegistry::FindObject(HGDIOBJ object) const { return FindObject(reinterpret_cast<uintptr_t>(object)); }
 
 bool GdiRegistry::DeleteObject(HGDIOBJ handle) {
     const uintptr_t value = reinterpret_cast<uintptr_t>(handle);

@@ -23,11 +23,11 @@ struct DisplayMode {
 };
 
 enum class EventKind {
-    KeyDown = 0,    // virtualKey went down (repeat: an auto-repeat while held)
-    KeyUp = 1,      // virtualKey went up
-    Close = 2,      // the user closes the window (Alt+F4, the window manager)
-    FocusLost = 3,  // the host window lost the keyboard: every held key is released
-    Screenshot = 4, // the player asks for a picture of the frame window (F12)
+    KeyDown = 0,     // virtualKey went down (repeat: an auto-repeat while held)
+    KeyUp = 1,       // virtualKey went up
+    Close = 2,       // the user closes the window (Alt+F4, the window manager)
+    FocusLost = 3,   // the host window lost the keyboard: every held key is released
+    Screenshot = 4,  // the player asks for a picture of the frame window (F12)
 };
 
 struct HostEvent {
@@ -40,8 +40,8 @@ struct HostEvent {
 struct TopLevelWindow {
     uintptr_t id = 0;
     std::string title;
-    RECT rect{};                   // in virtual-screen coordinates
-    std::vector<uint32_t> icon;    // 0xAARRGGBB, iconSize x iconSize, or empty
+    RECT rect{};                 // in virtual-screen coordinates
+    std::vector<uint32_t> icon;  // 0xAARRGGBB, iconSize x iconSize, or empty
     int iconSize = 0;
 };
 

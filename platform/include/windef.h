@@ -49,7 +49,9 @@ typedef BYTE* LPBYTE;
 // Handles are opaque: the layer hands out identifiers, never addresses, so a
 // stale handle can be recognised and refused.
 #define CORVANEL_DECLARE_HANDLE(name) \
-    struct name##__ { int unused; };  \
+    struct name##__ {                 \
+        int unused;                   \
+    };                                \
     typedef struct name##__* name
 CORVANEL_DECLARE_HANDLE(HWND);
 CORVANEL_DECLARE_HANDLE(HINSTANCE);
@@ -88,8 +90,7 @@ typedef struct tagSIZE {
 
 #define LOWORD(l) static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xffff)
 #define HIWORD(l) static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xffff)
-#define MAKELONG(a, b) \
-    static_cast<LONG>((static_cast<DWORD>(b) & 0xffff) << 16 | (static_cast<DWORD>(a) & 0xffff))
+#define MAKELONG(a, b) static_cast<LONG>((static_cast<DWORD>(b) & 0xffff) << 16 | (static_cast<DWORD>(a) & 0xffff))
 
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)

@@ -67,7 +67,8 @@ public:
 private:
     void Release(uint64_t time) {
         while (!held_.empty() && (held_.front() >> 8) <= time) {
-            script_->Add({held_.front() >> 8, HostEvent{EventKind::KeyUp, static_cast<int>(held_.front() & 0xFF), false}, {}});
+            script_->Add(
+                {held_.front() >> 8, HostEvent{EventKind::KeyUp, static_cast<int>(held_.front() & 0xFF), false}, {}});
             held_.pop_front();
         }
     }
@@ -104,8 +105,8 @@ bool ParseLine(std::string_view line, uint64_t previousTime, TimeOrder* events, 
         return false;
     }
     if (time < previousTime) {
-        *reason = "time " + std::to_string(time) + " is earlier than the line before (" +
-                  std::to_string(previousTime) + ")";
+        *reason =
+            "time " + std::to_string(time) + " is earlier than the line before (" + std::to_string(previousTime) + ")";
         return false;
     }
     events->StartLine(time);
@@ -185,11 +186,21 @@ ScriptEvent InputScript::operator[](size_t index) const {
     event.timeMs = packed >> kTimeShift;
     const int key = static_cast<int>(packed & 0xFF);
     switch (static_cast<Kind>(packed >> 8 & 7)) {
-        case Kind::Down: event.event = HostEvent{EventKind::KeyDown, key, false}; break;
-        case Kind::Repeat: event.event = HostEvent{EventKind::KeyDown, key, true}; break;
-        case Kind::Up: event.event = HostEvent{EventKind::KeyUp, key, false}; break;
-        case Kind::Close: event.event = HostEvent{EventKind::Close, 0, false}; break;
-        case Kind::Tick: event.tick = true; break;
+        case Kind::Down:
+            event.event = HostEvent{EventKind::KeyDown, key, false};
+            break;
+        case Kind::Repeat:
+            event.event = HostEvent{EventKind::KeyDown, key, true};
+            break;
+        case Kind::Up:
+            event.event = HostEvent{EventKind::KeyUp, key, false};
+            break;
+        case Kind::Close:
+            event.event = HostEvent{EventKind::Close, 0, false};
+            break;
+        case Kind::Tick:
+            event.tick = true;
+            break;
         case Kind::Capture: {
             const auto found = std::lower_bound(captures_.begin(), captures_.end(), index,
                                                 [](const auto& capture, size_t at) { return capture.first < at; });

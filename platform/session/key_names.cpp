@@ -12,7 +12,7 @@ struct NamedKey {
     int virtualKey;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Left", VK_LEFT},     {"Right", VK_RIGHT},   {"Up", VK_UP},      {"Down", VK_DOWN},
+    {"Left", VK_LEFT},     {"Right", VK_RIGHT},   {"Up", VK_UP},       {"Down", VK_DOWN},
     {"Return", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Space", VK_SPACE},
 };
 

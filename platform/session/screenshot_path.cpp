@@ -33,7 +33,8 @@ std::string PicturesFromUserDirs() {
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
         std::string value = line.substr(start + key.size());
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.pop_back();
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.pop_back();
         if (value.size() < 2 || value.front() != '"' || value.back() != '"') return "";
         value = value.substr(1, value.size() - 2);
         if (value.rfind("$HOME", 0) == 0) return home.empty() ? "" : home + value.substr(5);

@@ -49,8 +49,7 @@ ScriptEvent ScriptReplay::TakeNext(uint64_t nowMs) {
             if (key && taken.event.kind == EventKind::KeyDown) {
                 repeatingKey_ = taken.event.virtualKey;
                 nextRepeat_ = taken.timeMs + kRepeatDelayMs;
-            } else if (key && taken.event.kind == EventKind::KeyUp &&
-                       taken.event.virtualKey == repeatingKey_) {
+            } else if (key && taken.event.kind == EventKind::KeyUp && taken.event.virtualKey == repeatingKey_) {
                 repeatingKey_ = 0;
             }
             return taken;

@@ -57,7 +57,7 @@ private:
 
     int fd_ = -1;
     std::string path_;
-    std::string waiting_;  // whole lines the file has not taken yet
+    std::string waiting_;   // whole lines the file has not taken yet
     uint64_t written_ = 0;  // bytes the file took
     uint64_t whole_ = 0;    // of them, bytes of whole lines
     bool failed_ = false;

@@ -49,7 +49,8 @@ CommandLine Refuse(std::string error) {
 }  // namespace
 
 std::optional<int> ParseScale(const std::string& text) {
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     const int scale = std::atoi(text.c_str());
     if (scale < kMinScale || scale > kMaxScale) return std::nullopt;
     return scale;
@@ -72,10 +73,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (code == -1) break;
         const std::string value = optarg ? optarg : "";
         switch (code) {
-            case kHelp: help = true; break;
-            case kVersion: version = true; break;
-            case kFullscreen: line.fullscreen = true; break;
-            case kWindow: line.fullscreen = false; break;
+            case kHelp:
+                help = true;
+                break;
+            case kVersion:
+                version = true;
+                break;
+            case kFullscreen:
+                line.fullscreen = true;
+                break;
+            case kWindow:
+                line.fullscreen = false;
+                break;
             case kScale:
                 line.scale = ParseScale(value);
                 if (!line.scale) {
@@ -86,9 +95,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             case kReplay:
             case kScreenshotDir:
                 if (value.empty()) return Refuse(NameOf(code) + ": expected a path, got nothing");
-                if (code == kRecord) line.recordPath = value;
-                else if (code == kReplay) line.replayPath = value;
-                else line.screenshotDir = value;
+                if (code == kRecord)
+                    line.recordPath = value;
+                else if (code == kReplay)
+                    line.replayPath = value;
+                else
+                    line.screenshotDir = value;
                 break;
             case ':':
                 return Refuse(NameOf(optopt) + ": missing value");
@@ -102,8 +114,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
     }
     if (optind < argc) return Refuse("unexpected argument " + Quoted(args[optind]));
-    if (help) line.action = CommandLine::Action::Help;
-    else if (version) line.action = CommandLine::Action::Version;
+    if (help)
+        line.action = CommandLine::Action::Help;
+    else if (version)
+        line.action = CommandLine::Action::Version;
     return line;
 }
 

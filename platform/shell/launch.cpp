@@ -50,8 +50,10 @@ public:
         Settings next = file_.Values();
         if (now.fullscreen != last_.fullscreen) next.fullscreen = now.fullscreen;
         if (now.windowScale != last_.windowScale) {
-            if (now.windowScale > 0) next.scale = now.windowScale;
-            else next.scale.reset();
+            if (now.windowScale > 0)
+                next.scale = now.windowScale;
+            else
+                next.scale.reset();
         }
         if (now.screenshotDir != last_.screenshotDir) next.screenshotDir = now.screenshotDir;
         last_ = now;
@@ -143,7 +145,8 @@ Launch PrepareLaunch(int argc, const char* const* argv) {
     options.windowScale = line.scale.value_or(saved.scale.value_or(0));
     if (line.screenshotDir)
         options.screenshotDir = *placed[2].path;
-    else if (saved.screenshotDir) options.screenshotDir = FromHome(*saved.screenshotDir);
+    else if (saved.screenshotDir)
+        options.screenshotDir = FromHome(*saved.screenshotDir);
     SetPlayerOptions(options);
     // F11 in an earlier run made every later one start full screen: said once,
     // so that a player who forgot it knows why and how to go back.

@@ -137,8 +137,7 @@ bool MakeFolder(const std::filesystem::path& folder, std::string* reason) {
 
 // A new file beside the old one, with its mode, flushed to disk, then
 // renamed over it: the file is always either the old text or the new.
-bool WriteAtomically(const std::string& target, const std::string& text, const std::string& path,
-                     std::string* error) {
+bool WriteAtomically(const std::string& target, const std::string& text, const std::string& path, std::string* error) {
     const std::filesystem::path folder = std::filesystem::path(target).parent_path();
     std::string reason;
     if (!MakeFolder(folder, &reason)) {

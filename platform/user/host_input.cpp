@@ -101,8 +101,7 @@ void HostInput::Start(InputPlan plan) {
 
 void HostInput::Pump() {
     host::Backend& backend = host::Host();
-    while (Arrive(backend, backend.NowMs())) {
-    }
+    while (Arrive(backend, backend.NowMs())) {}
     MessageQueue& queue = MessageQueue::Get();
     while (!requests_.empty() && queue.ReachedMark(requests_.front().mark)) {
         // The picture is taken once what the program was asked to paint is painted.

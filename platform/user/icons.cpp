@@ -29,9 +29,7 @@ const CorvanelIconResource* FindIconResource(int id) {
     return nullptr;
 }
 
-int ResourceId(LPCSTR name) {
-    return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : -1;
-}
+int ResourceId(LPCSTR name) { return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : -1; }
 
 }  // namespace
 

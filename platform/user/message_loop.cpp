@@ -44,12 +44,18 @@ WPARAM CharacterOf(WPARAM virtualKey) {
     if (virtualKey >= 'A' && virtualKey <= 'Z') return shift ? virtualKey : virtualKey - 'A' + 'a';
     if (virtualKey >= '0' && virtualKey <= '9') return virtualKey;
     switch (virtualKey) {
-        case VK_SPACE: return ' ';
-        case VK_RETURN: return '\r';
-        case VK_ESCAPE: return 0x1B;
-        case VK_BACK: return '\b';
-        case VK_TAB: return '\t';
-        default: return 0;
+        case VK_SPACE:
+            return ' ';
+        case VK_RETURN:
+            return '\r';
+        case VK_ESCAPE:
+            return 0x1B;
+        case VK_BACK:
+            return '\b';
+        case VK_TAB:
+            return '\t';
+        default:
+            return 0;
     }
 }
 
@@ -108,7 +114,8 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     if (msg->message == WM_TIMER && msg->lParam) {
         // Only a procedure that SetTimer was really given is called.
         TIMERPROC proc = plat::user::TimerList::Get().ProcOf(msg->hwnd, msg->wParam);
-        if (proc && reinterpret_cast<LPARAM>(proc) == msg->lParam) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        if (proc && reinterpret_cast<LPARAM>(proc) == msg->lParam)
+            proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
     return WindowTable::Get().Deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam);

@@ -155,7 +155,8 @@ bool MessageQueue::Take(const MessageFilter& filter, bool remove, MSG* msg) {
         return true;
     }
     const uint64_t now = host::Host().NowMs();
-    if (TimerList::Get().TakeDue(now, [&](const MSG& m) { return filter.Matches(m); }, remove, msg)) {
+    if (TimerList::Get().TakeDue(
+            now, [&](const MSG& m) { return filter.Matches(m); }, remove, msg)) {
         msg->time = static_cast<DWORD>(now);
         return true;
     }

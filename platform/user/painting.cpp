@@ -38,10 +38,14 @@ RECT SubtractFromBox(const RECT& box, const RECT& cut) {
     bool fullHeight = hit.top == box.top && hit.bottom == box.bottom;
     if (fullWidth && fullHeight) return RECT{0, 0, 0, 0};
     RECT rest = box;
-    if (fullWidth && hit.top == box.top) rest.top = hit.bottom;
-    else if (fullWidth && hit.bottom == box.bottom) rest.bottom = hit.top;
-    else if (fullHeight && hit.left == box.left) rest.left = hit.right;
-    else if (fullHeight && hit.right == box.right) rest.right = hit.left;
+    if (fullWidth && hit.top == box.top)
+        rest.top = hit.bottom;
+    else if (fullWidth && hit.bottom == box.bottom)
+        rest.bottom = hit.top;
+    else if (fullHeight && hit.left == box.left)
+        rest.left = hit.right;
+    else if (fullHeight && hit.right == box.right)
+        rest.right = hit.left;
     return rest;
 }
 

@@ -37,8 +37,8 @@ void TimerList::Clear() {
 }
 
 TimerList::Timer* TimerList::FindTimer(HWND hwnd, UINT_PTR id) {
-    auto it = std::find_if(timers_.begin(), timers_.end(),
-                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it =
+        std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     return it == timers_.end() ? nullptr : &*it;
 }
 
@@ -64,8 +64,8 @@ UINT_PTR TimerList::Set(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 }
 
 bool TimerList::Kill(HWND hwnd, UINT_PTR id) {
-    auto it = std::find_if(timers_.begin(), timers_.end(),
-                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it =
+        std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == timers_.end()) return false;
     timers_.erase(it);
     CountLive(LiveKind::Timer, -1);
@@ -121,8 +121,8 @@ uint64_t TimerList::NextDeadlineAfter(uint64_t now) const {
 }
 
 TIMERPROC TimerList::ProcOf(HWND hwnd, UINT_PTR id) const {
-    auto it = std::find_if(timers_.begin(), timers_.end(),
-                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it =
+        std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     return it == timers_.end() ? nullptr : it->proc;
 }
 

@@ -31,8 +31,12 @@ void ShowOnHost(HWND hwnd) {
 
 bool Activates(int command) {
     switch (command) {
-        case SW_SHOWNORMAL: case SW_SHOWMINIMIZED: case SW_SHOWMAXIMIZED: case SW_SHOW:
-        case SW_RESTORE: case SW_SHOWDEFAULT:
+        case SW_SHOWNORMAL:
+        case SW_SHOWMINIMIZED:
+        case SW_SHOWMAXIMIZED:
+        case SW_SHOW:
+        case SW_RESTORE:
+        case SW_SHOWDEFAULT:
             return true;
         default:
             return false;

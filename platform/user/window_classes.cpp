@@ -84,9 +84,8 @@ using plat::user::WindowClassRegistry;
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
     return plat::Call("RegisterClassExA", ATOM{0}, plat::Args(wc ? wc->lpszClassName : nullptr), [&]() -> ATOM {
         WindowClassRegistry& registry = WindowClassRegistry::Get();
-        const bool valid = wc && wc->cbSize == sizeof(WNDCLASSEXA) && wc->lpfnWndProc &&
-                           wc->lpszClassName && !IS_INTRESOURCE(wc->lpszClassName) &&
-                           wc->lpszClassName[0] != '\0';
+        const bool valid = wc && wc->cbSize == sizeof(WNDCLASSEXA) && wc->lpfnWndProc && wc->lpszClassName &&
+                           !IS_INTRESOURCE(wc->lpszClassName) && wc->lpszClassName[0] != '\0';
         return valid && !registry.Find(wc->lpszClassName) ? registry.Add(*wc) : 0;
     });
 }
@@ -114,7 +113,7 @@ BOOL WINAPI GetClassInfoExA(HINSTANCE instance, LPCSTR className, LPWNDCLASSEXA 
         wc->hIcon = windowClass->icon;
         wc->hCursor = windowClass->cursor;
         wc->hbrBackground = windowClass->background;
-        wc->lpszMenuName = windowClass->menuId != nullptr    ? windowClass->menuId
+        wc->lpszMenuName = windowClass->menuId != nullptr  ? windowClass->menuId
                            : windowClass->menuName.empty() ? nullptr
                                                            : windowClass->menuName.c_str();
         wc->lpszClassName = className;

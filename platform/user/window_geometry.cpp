@@ -118,8 +118,11 @@ BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point) {
 int WINAPI GetSystemMetrics(int index) {
     const plat::VirtualScreen& screen = plat::VirtualScreen::Get();
     switch (index) {
-        case SM_CXSCREEN: return screen.Width();
-        case SM_CYSCREEN: return screen.Height();
-        default: return 0;
+        case SM_CXSCREEN:
+            return screen.Width();
+        case SM_CYSCREEN:
+            return screen.Height();
+        default:
+            return 0;
     }
 }

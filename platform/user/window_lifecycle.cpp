@@ -84,8 +84,8 @@ Placement Place(bool child, int x, int y, int width, int height) {
     return Placement{RECT{x, y, x + width, y + height}, x, y, width, height};
 }
 
-HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+            HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     WindowTable& table = WindowTable::Get();
     auto windowClass = WindowClassRegistry::Get().Find(className);
     const bool child = (style & WS_CHILD) != 0;
@@ -110,8 +110,9 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
     window->id = child ? reinterpret_cast<LONG_PTR>(menu) : 0;
     HWND hwnd = table.Add(std::move(window));
 
-    CREATESTRUCTA create{param,         instance, menu,       parent,    place.height, place.width,
-                         place.y,       place.x,  static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCTA create{
+        param,      instance,  menu,   parent, place.height, place.width, place.y, place.x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     const LPARAM createParam = reinterpret_cast<LPARAM>(&create);
     if (!table.Deliver(hwnd, WM_NCCREATE, 0, createParam)) {
         SendNcDestroy(hwnd);
@@ -136,9 +137,8 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
 }  // namespace
 }  // namespace plat::user
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                            LPVOID param) {
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     const auto arguments = plat::Args(className, windowName, style, x, y, width, height, parent);
     return plat::Call("CreateWindowExA", HWND{}, arguments, [&] {
         return plat::user::Create(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance,

@@ -12,13 +12,20 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
     const Window* window = WindowTable::Get().Find(hwnd);
     if (!window) return 0;
     switch (index) {
-        case GWLP_USERDATA: return window->userData;
-        case GWL_STYLE: return static_cast<LONG>(window->style);
-        case GWL_EXSTYLE: return static_cast<LONG>(window->exStyle);
-        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->proc);
-        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
-        case GWLP_ID: return window->id;
-        default: return 0;
+        case GWLP_USERDATA:
+            return window->userData;
+        case GWL_STYLE:
+            return static_cast<LONG>(window->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG>(window->exStyle);
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(window->proc);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(window->instance);
+        case GWLP_ID:
+            return window->id;
+        default:
+            return 0;
     }
 }
 
@@ -43,8 +50,10 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
             case GWLP_WNDPROC:
                 // A null procedure would leave the window deaf: refused.
                 previous = reinterpret_cast<LONG_PTR>(window->proc);
-                if (value) window->proc = reinterpret_cast<WNDPROC>(value);
-                else previous = 0;
+                if (value)
+                    window->proc = reinterpret_cast<WNDPROC>(value);
+                else
+                    previous = 0;
                 break;
             case GWLP_HINSTANCE:
                 previous = reinterpret_cast<LONG_PTR>(window->instance);

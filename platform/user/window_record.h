@@ -21,9 +21,9 @@ struct Window {
     bool hasMenu = false;
     RECT rect{};  // outer rectangle, in the parent's client coordinates (screen for top-level)
     std::string title;
-    HWND parent = nullptr;        // child windows only
-    HWND owner = nullptr;         // the window a pop-up was created for
-    std::vector<HWND> children;   // bottom to top, which is also their creation order
+    HWND parent = nullptr;       // child windows only
+    HWND owner = nullptr;        // the window a pop-up was created for
+    std::vector<HWND> children;  // bottom to top, which is also their creation order
     HINSTANCE instance = nullptr;
     LONG_PTR userData = 0;
     LONG_PTR id = 0;

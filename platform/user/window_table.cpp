@@ -11,9 +11,7 @@ namespace {
 
 constexpr uintptr_t kWindowTag = 0x5757;
 
-void Unlink(std::vector<HWND>& list, HWND hwnd) {
-    list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
-}
+void Unlink(std::vector<HWND>& list, HWND hwnd) { list.erase(std::remove(list.begin(), list.end(), hwnd), list.end()); }
 
 }  // namespace
 

@@ -35,8 +35,7 @@ TEST(ProgramExit, MalformedScriptLineStopsWithItsLineNumber) {
     ScriptedRun run;
     const e2e::RunResult result = run.Run("# a comment\n100 tap Down\n200 wiggle Up\n300 close\n");
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_NE(result.errorOutput.find(run.ScriptPath().string() + ":3"), std::string::npos)
-        << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find(run.ScriptPath().string() + ":3"), std::string::npos) << result.errorOutput;
 }
 
 // The title screen as the art says it must look with `selected` highlighted:
@@ -51,7 +50,8 @@ Image ExpectedTitle(int selected) {
         for (int y = 0; y < 30; ++y) {
             for (int x = 0; x < 100; ++x) {
                 const uint32_t pixel = menu.At(viewLeft + x, viewTop + y);
-                if (pixel != kBlack) title.pixels[static_cast<size_t>(240 + 60 * item + y) * title.width + 270 + x] = pixel;
+                if (pixel != kBlack)
+                    title.pixels[static_cast<size_t>(240 + 60 * item + y) * title.width + 270 + x] = pixel;
             }
         }
     }
@@ -80,7 +80,8 @@ TEST(TitleScreen, ArrowsMoveTheHighlightWithWrapAround) {
     // The menu's normal and highlighted looks really differ, or nothing below
     // could tell the items apart.
     for (int item = 0; item < 3; ++item) {
-        EXPECT_GT(DifferingPixels(ExpectedTitle(item), ExpectedTitle((item + 1) % 3), 270, 240 + 60 * item, 100, 30), 0);
+        EXPECT_GT(DifferingPixels(ExpectedTitle(item), ExpectedTitle((item + 1) % 3), 270, 240 + 60 * item, 100, 30),
+                  0);
     }
     ScriptedRun run;
     const e2e::RunResult result = run.Run(
@@ -150,9 +151,9 @@ TEST(HighScoreScreen, ShowsItsTextAndEscapeReturnsToAFreshTitle) {
         }
     }
     EXPECT_EQ(scores.At(0, 0), kWhite);  // the text's cell starts in the corner
-    EXPECT_GT(right, 40);                 // nine characters wide...
+    EXPECT_GT(right, 40);                // nine characters wide...
     EXPECT_LT(right, 160);
-    EXPECT_GT(bottom, 8);                 // ...one line high
+    EXPECT_GT(bottom, 8);  // ...one line high
     EXPECT_LT(bottom, 30);
     EXPECT_GT(white, 0);
     EXPECT_EQ(other, 0);
@@ -200,9 +201,9 @@ TEST(PlayScreen, CharactersStartInPlaceJumpTogetherAndEscapeLeaves) {
 
     const Image play = run.Capture("play.png");
     ASSERT_EQ(play.width, 640);
-    EXPECT_EQ(play.At(0, 0), kBlack);      // the field's outline
+    EXPECT_EQ(play.At(0, 0), kBlack);  // the field's outline
     EXPECT_EQ(play.At(639, 479), kBlack);
-    EXPECT_EQ(play.At(320, 20), kWhite);   // the field, above everyone's heads
+    EXPECT_EQ(play.At(320, 20), kWhite);  // the field, above everyone's heads
     for (const auto& [x, y] : start) EXPECT_NE(play.At(x, y - 1), kWhite) << "character at " << x << "," << y;
 
     const Image jump = run.Capture("jump.png");
@@ -251,9 +252,9 @@ TEST(PlayScreen, EightBitDesktopShowsTheFieldInThePalettesWhite) {
 TEST(TitleScreen, LooksTheSameAfterPlayOnEveryDesktopDepth) {
     for (const char* screen : {"800x600x32", "800x600x8", "800x600x4"}) {
         ScriptedRun run;
-        const e2e::RunResult result = run.Run(
-            "100 capture start.png\n200 tap Return\n500 tap Escape\n600 capture back.png\n700 close\n",
-            {{"CORVANEL_SCREEN", screen}});
+        const e2e::RunResult result =
+            run.Run("100 capture start.png\n200 tap Return\n500 tap Escape\n600 capture back.png\n700 close\n",
+                    {{"CORVANEL_SCREEN", screen}});
         EXPECT_EQ(result.exitStatus, 0) << screen << ": " << result.errorOutput;
         const Image start = run.Capture("start.png");
         const Image back = run.Capture("back.png");

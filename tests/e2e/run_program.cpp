@@ -56,9 +56,9 @@ Image ReadBmp(const std::filesystem::path& path) {
         const size_t row = offset + rowBytes * static_cast<size_t>(fileRow);
         for (int x = 0; x < width; ++x) {
             const size_t p = row + static_cast<size_t>(x) * bytesPerPixel;
-            image.pixels[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(static_cast<uint8_t>(data[p + 2])) << 16 |
-                                                               static_cast<uint32_t>(static_cast<uint8_t>(data[p + 1])) << 8 |
-                                                               static_cast<uint8_t>(data[p]);
+            image.pixels[static_cast<size_t>(y) * width + x] =
+                static_cast<uint32_t>(static_cast<uint8_t>(data[p + 2])) << 16 |
+                static_cast<uint32_t>(static_cast<uint8_t>(data[p + 1])) << 8 | static_cast<uint8_t>(data[p]);
         }
     }
     return image;

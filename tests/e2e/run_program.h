@@ -38,8 +38,7 @@ public:
     ScriptedRun() : run_("e2e") {}
 
     // Script lines may name captures by bare file name; they land in Folder().
-    RunResult Run(const std::string& script,
-                  const std::vector<std::pair<std::string, std::string>>& environment = {});
+    RunResult Run(const std::string& script, const std::vector<std::pair<std::string, std::string>>& environment = {});
     Image Capture(const std::string& name) const { return ReadPng(run_.File(name)); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(run_.File(name)); }
     const std::filesystem::path& Folder() const { return run_.Folder(); }

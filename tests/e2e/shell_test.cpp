@@ -147,7 +147,7 @@ protected:
 
     fs::path folder_;
     const char* stdout_ = nullptr;  // a path, or kClosed; null: stdout.txt in the folder
-    rlim_t fileSizeLimit_ = 0;  // bytes a file the program writes may hold; 0: no limit
+    rlim_t fileSizeLimit_ = 0;      // bytes a file the program writes may hold; 0: no limit
     rlim_t addressSpace_ = kAddressSpace;
     std::chrono::seconds deadline_{60};  // a run still going then is killed
     // Run on a thread of its own while the program runs, with its process
@@ -217,10 +217,10 @@ TEST_F(ShellRun, HelpNamesEveryOptionTheKeysAndTheSettingsFile) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: corvanel [OPTION]...\n", 0), 0u) << help.out;
-    for (const char* expected : {"--fullscreen", "--window", "--scale N", "--record FILE", "--replay FILE",
-                                 "--screenshot-dir DIR", "--help", "--version", "arrows", "Enter", "Escape",
-                                 "Alt+Enter, F11", "F12", "D-pad", "A, Start", "B, Back",
-                                 "$XDG_CONFIG_HOME/corvanel/settings", "~/.config/corvanel/settings"}) {
+    for (const char* expected :
+         {"--fullscreen", "--window", "--scale N", "--record FILE", "--replay FILE", "--screenshot-dir DIR", "--help",
+          "--version", "arrows", "Enter", "Escape", "Alt+Enter, F11", "F12", "D-pad", "A, Start", "B, Back",
+          "$XDG_CONFIG_HOME/corvanel/settings", "~/.config/corvanel/settings"}) {
         EXPECT_NE(help.out.find(expected), std::string::npos) << expected;
     }
 }
@@ -321,12 +321,11 @@ std::vector<std::string> KeyLines(const std::string& script) {
 TEST_F(ShellRun, RelativePathsAreTheStartFoldersAndAReplayReplaysTheRecording) {
     const fs::path start = folder_ / "start";
     fs::create_directory(start);
-    const Outcome recorded = Run({"--record", "session.txt"},
-                                 [&] {
-                                     auto environment = Headless("300 tap Down\n500 tap Return\n900 tap Escape\n1200 close\n");
-                                     environment["CORVANEL_START_DIR"] = start.string();
-                                     return environment;
-                                 }());
+    const Outcome recorded = Run({"--record", "session.txt"}, [&] {
+        auto environment = Headless("300 tap Down\n500 tap Return\n900 tap Escape\n1200 close\n");
+        environment["CORVANEL_START_DIR"] = start.string();
+        return environment;
+    }());
     EXPECT_EQ(recorded.status, 0) << recorded.err;
     ASSERT_TRUE(fs::exists(start / "session.txt"));
     EXPECT_FALSE(fs::exists(fs::path(build_paths::kRunDir) / "session.txt"));
@@ -341,8 +340,8 @@ TEST_F(ShellRun, RelativePathsAreTheStartFoldersAndAReplayReplaysTheRecording) {
     EXPECT_EQ(KeyLines(ReadWholeFile(start / "again.txt")), KeyLines(session));
     EXPECT_EQ(KeyLines(session).size(), 6u);
 
-    const Outcome missing = Run({"--replay", "nothing.txt"},
-                                {{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_START_DIR", start.string()}});
+    const Outcome missing =
+        Run({"--replay", "nothing.txt"}, {{"CORVANEL_VIDEO", "headless"}, {"CORVANEL_START_DIR", start.string()}});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, (start / "nothing.txt").string() + ": cannot read (No such file or directory)\n");
 }
@@ -365,10 +364,10 @@ TEST_F(ShellRun, ARecordingThatCannotBeWrittenSaysSoAndFailsTheRun) {
         std::string path;
         rlim_t fileSizeLimit;
         std::string said;
-        std::string kept;  // what the file holds after the run
+        std::string kept;                     // what the file holds after the run
         const std::string* script = nullptr;  // null: `keys`
-        bool stalledReader = false;  // `path` is a FIFO whose reader reads nothing
-        bool saidStarts = false;  // `said` is how the line starts
+        bool stalledReader = false;           // `path` is a FIFO whose reader reads nothing
+        bool saidStarts = false;              // `said` is how the line starts
     } cases[] = {
         {"a device that is always full", "/dev/full", 0, "recording to /dev/full stopped: No space left on device\n",
          ""},
@@ -440,7 +439,8 @@ TEST_F(ShellRun, StopSignalsEndTheRunPromptly) {
         bool stalledReader;  // else the recording goes to a file
     } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.stalledReader ? ", a reader that reads nothing" : ", a file"));
+        SCOPED_TRACE(std::string(strsignal(c.signal)) +
+                     (c.stalledReader ? ", a reader that reads nothing" : ", a file"));
         fs::remove(file);
         fs::remove(fifo);
         std::unique_ptr<StalledReader> reader;
@@ -537,7 +537,10 @@ TEST_F(ShellRun, AnySettingsFileLetsTheGameStartAndCostsAFewLines) {
          at + ": cannot read it (larger than 64 KiB)" + defaults},
         {"50 MB of bad lines", [&] { std::ofstream(settings) << Repeated(badLine, 50'000'000); },
          at + ": cannot read it (larger than 64 KiB)" + defaults},
-        {"saved with a byte-order mark", write("\xEF\xBB\xBF" "fullscreen = no\n"), ""},
+        {"saved with a byte-order mark",
+         write("\xEF\xBB\xBF"
+               "fullscreen = no\n"),
+         ""},
         {"a NUL in a line", write(std::string("fullscreen = no\0pe\n", 19)),
          at + ":1: fullscreen: expected yes or no, got \"no\\x00pe\"\n"},
     };
@@ -559,7 +562,8 @@ TEST_F(ShellRun, ScriptsAndReplaysThatCannotBeReadEndWithStatus2) {
     const fs::path folder = folder_ / "a-folder", fifo = folder_ / "fifo", big = folder_ / "big.txt";
     const fs::path marked = folder_ / "marked.txt", longWord = folder_ / "long-word.txt";
     fs::create_directory(folder);
-    std::ofstream(marked) << "\xEF\xBB\xBF" "100 tap Return\n300 close\n";  // as an editor saves it
+    std::ofstream(marked) << "\xEF\xBB\xBF"
+                             "100 tap Return\n300 close\n";  // as an editor saves it
     std::ofstream(longWord) << "100 tap " << std::string(1 << 20, 'K') << "\n";
     const std::string closeLine = "100 close\n";
     std::ofstream(big) << Repeated("# a comment, over and over, to make the file larger than a script may be\n",
@@ -576,21 +580,45 @@ TEST_F(ShellRun, ScriptsAndReplaysThatCannotBeReadEndWithStatus2) {
         int status;
         std::string err;
     } cases[] = {
-        {"--replay a folder", {"--replay", folder.string()}, headless, 0, 2,
+        {"--replay a folder",
+         {"--replay", folder.string()},
+         headless,
+         0,
+         2,
          folder.string() + ": cannot read (a directory, not a file)\n"},
-        {"CORVANEL_INPUT a folder", {}, input(folder), 0, 2,
+        {"CORVANEL_INPUT a folder",
+         {},
+         input(folder),
+         0,
+         2,
          folder.string() + ": cannot read (a directory, not a file)\n"},
-        {"--replay /dev/zero", {"--replay", "/dev/zero"}, headless, 0, 2,
+        {"--replay /dev/zero",
+         {"--replay", "/dev/zero"},
+         headless,
+         0,
+         2,
          "/dev/zero: cannot read (a device, not a file)\n"},
         {"CORVANEL_INPUT /dev/zero", {}, input("/dev/zero"), 0, 2, "/dev/zero: cannot read (a device, not a file)\n"},
-        {"--replay over 32 MiB", {"--replay", big.string()}, headless, 0, 2,
+        {"--replay over 32 MiB",
+         {"--replay", big.string()},
+         headless,
+         0,
+         2,
          big.string() + ": cannot read (larger than 32 MiB)\n"},
-        {"--replay a pipe without end", {"--replay", fifo.string()}, headless, 2, 2,
+        {"--replay a pipe without end",
+         {"--replay", fifo.string()},
+         headless,
+         2,
+         2,
          fifo.string() + ": cannot read (larger than 32 MiB)\n"},
         {"--replay a FIFO", {"--replay", fifo.string()}, headless, 1, 0, ""},
         {"CORVANEL_INPUT a FIFO", {}, input(fifo), 1, 0, ""},
         {"--replay a script with a byte-order mark", {"--replay", marked.string()}, headless, 0, 0, ""},
-        {"--replay a megabyte-long word", {"--replay", longWord.string()}, headless, 0, 2,
+        {"--replay a megabyte-long word",
+         {"--replay", longWord.string()},
+         headless,
+         0,
+         2,
          longWord.string() + ":1: unknown key \"" + std::string(40, 'K') + "\"... (1048576 bytes)\n"},
     };
     ::signal(SIGPIPE, SIG_IGN);

@@ -10,7 +10,8 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string wrong = fuzz_checks::CORVANEL_FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string wrong =
+        fuzz_checks::CORVANEL_FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!wrong.empty()) {
         std::fprintf(stderr, "%s\n", wrong.c_str());
         std::abort();

@@ -49,8 +49,8 @@ TEST_F(DisplayTest, EightBitDesktopGetsTheEightBitPaletteOnThePrimary) {
     PALETTEENTRY entries[256];
     ASSERT_EQ(palette->GetEntries(0, 0, 256, entries), DD_OK);
     const std::pair<int, PALETTEENTRY> expected[] = {
-        {0, {0, 0, 0, 0}},         {3, {0, 0, 192, 0}},       {63, {192, 192, 192, 0}},
-        {64, {64, 64, 64, 0}},     {192, {192, 192, 192, 0}}, {255, {255, 255, 255, 0}},
+        {0, {0, 0, 0, 0}},     {3, {0, 0, 192, 0}},       {63, {192, 192, 192, 0}},
+        {64, {64, 64, 64, 0}}, {192, {192, 192, 192, 0}}, {255, {255, 255, 255, 0}},
     };
     for (const auto& [index, e] : expected) {
         EXPECT_EQ(entries[index].peRed, e.peRed) << index;
@@ -197,8 +197,8 @@ TEST_F(DisplayTest, SecondInitIsRefusedSilentlyUntilRelease) {
 }
 
 TEST_F(DisplayTest, FailuresOnTheWayUpLeaveWhatWasMadeForTheReleases) {
-    for (const char* step : {"IDirectDraw::SetCooperativeLevel", "IDirectDraw::GetDisplayMode",
-                             "IDirectDraw::CreateSurface"}) {
+    for (const char* step :
+         {"IDirectDraw::SetCooperativeLevel", "IDirectDraw::GetDisplayMode", "IDirectDraw::CreateSurface"}) {
         plat::testing::FailNthCall(step, 1);
         EXPECT_FALSE(BringUp()) << step;
         display.ReleaseSurfaces();

@@ -23,8 +23,7 @@ namespace game_test {
 // Changes the working directory for the lifetime of the object.
 class ScopedWorkingDirectory {
 public:
-    explicit ScopedWorkingDirectory(const std::filesystem::path& dir)
-        : previous_(std::filesystem::current_path()) {
+    explicit ScopedWorkingDirectory(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir);
     }
     ~ScopedWorkingDirectory() { std::filesystem::current_path(previous_); }
@@ -101,8 +100,8 @@ inline HWND CreatePlainWindow(int width = 640, int height = 480) {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = kClass;
     ::RegisterClassExA(&wc);  // already registered after the first test: harmless
-    return ::CreateWindowExA(0, kClass, "test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                             nullptr, nullptr, nullptr);
+    return ::CreateWindowExA(0, kClass, "test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
+                             nullptr);
 }
 
 }  // namespace game_test

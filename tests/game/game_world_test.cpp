@@ -306,7 +306,8 @@ TEST_F(WorldWithDisplayTest, DrawLaysEveryFrameByItsAnchorLaterObjectsOnTop) {
     ASSERT_TRUE(BackBuffer().GetDC(&backDc));
     int differing = 0;
     for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) differing += ::GetPixel(backDc, left + x, top + y) != expected[y * 640 + x] ? 1 : 0;
+        for (int x = 0; x < 640; ++x)
+            differing += ::GetPixel(backDc, left + x, top + y) != expected[y * 640 + x] ? 1 : 0;
     }
     BackBuffer().ReleaseDC(backDc);
     EXPECT_EQ(differing, 0);

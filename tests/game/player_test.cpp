@@ -46,8 +46,7 @@ TEST_F(PlayerTest, StandingJumpFollowsTheTableAndLandsOnTheEighteenthTick) {
     EXPECT_EQ(player.GetY(), 400);
     EXPECT_EQ(player.GetFrame(), 0);
 
-    const int expected[] = {368, 340, 316, 296, 280, 268, 260, 256, 256,
-                            260, 268, 280, 296, 316, 340, 368, 400};
+    const int expected[] = {368, 340, 316, 296, 280, 268, 260, 256, 256, 260, 268, 280, 296, 316, 340, 368, 400};
     for (int tick = 0; tick < 17; ++tick) {
         player.Update();
         EXPECT_EQ(player.GetY(), expected[tick]) << "tick " << tick + 1;

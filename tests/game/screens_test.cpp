@@ -35,8 +35,7 @@ TEST_F(ScreenTest, TitleArrowsMoveTheHighlightWithWrapAroundAndOneRepaintEach) {
         int selectionAfter;
     };
     const Step steps[] = {
-        {VK_UP, 2},    {VK_UP, 1},   {VK_LEFT, 0},  {VK_DOWN, 1}, {VK_DOWN, 2},
-        {VK_RIGHT, 0}, {VK_LEFT, 2}, {VK_RIGHT, 0},
+        {VK_UP, 2}, {VK_UP, 1}, {VK_LEFT, 0}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_RIGHT, 0}, {VK_LEFT, 2}, {VK_RIGHT, 0},
     };
     TitleWin* title = CurrentScreen<TitleWin>();
     ASSERT_NE(title, nullptr);

@@ -166,18 +166,20 @@ std::vector<BadFile> BadFiles() {
         Patched("BadMagic", EightBit(), [](Bytes& f) { f[1] = 'A'; }),
         Changed("UnknownHeaderSize", EightBit(), [](BmpFields& s) { s.headerSize = 64; }),
         Patched("HeaderSizeMinusOne", EightBit(), [](Bytes& f) { PutDword(f, 14, 0xFFFFFFFF); }),
-        Changed("HeaderLargerThanFile", EightBit(), [](BmpFields& s) {
-            s.headerSize = 124;
-            s.palette.clear();
-            s.pixels.clear();
-        }),
+        Changed("HeaderLargerThanFile", EightBit(),
+                [](BmpFields& s) {
+                    s.headerSize = 124;
+                    s.palette.clear();
+                    s.pixels.clear();
+                }),
         Changed("TwoPlanes", EightBit(), [](BmpFields& s) { s.planes = 2; }),
         Changed("TwoBitPixels", EightBit(), [](BmpFields& s) { s.bitCount = 2; }),
         Changed("ZeroBitPixels", EightBit(), [](BmpFields& s) { s.bitCount = 0; }),
-        Changed("Os2SixteenBit", os2, [](BmpFields& s) {
-            s.bitCount = 16;
-            s.palette.clear();
-        }),
+        Changed("Os2SixteenBit", os2,
+                [](BmpFields& s) {
+                    s.bitCount = 16;
+                    s.palette.clear();
+                }),
         Changed("Rle8AtFourBits", Rle8({4, 1, 0, 1}), [](BmpFields& s) { s.bitCount = 4; }),
         Changed("Rle4AtEightBits", Rle4({4, 0x11, 0, 1}), [](BmpFields& s) { s.bitCount = 8; }),
         Changed("BitfieldsAtTwentyFourBits", masks, [](BmpFields& s) { s.bitCount = 24; }),
@@ -196,42 +198,62 @@ std::vector<BadFile> BadFiles() {
         Changed("WiderThanBound", EightBit(), [](BmpFields& s) { s.width = 16385; }),
         Changed("TallerThanBound", EightBit(), [](BmpFields& s) { s.height = -16385; }),
         Changed("MorePixelBytesThanBound", EightBit(), [](BmpFields& s) { s.width = s.height = 16384; }),
-        Changed("HugeOs2TwentyFourBit", os2, [](BmpFields& s) {
-            s.bitCount = 24;
-            s.width = s.height = 65535;
-            s.palette.clear();
-        }),
+        Changed("HugeOs2TwentyFourBit", os2,
+                [](BmpFields& s) {
+                    s.bitCount = 24;
+                    s.width = s.height = 65535;
+                    s.palette.clear();
+                }),
         Changed("HugeRle8", Rle8({2, 1, 0, 1}), [](BmpFields& s) { s.width = s.height = 60000; }),
         // Dimensions whose products wrap in 32 bits.
         Changed("OverflowingSize46344Squared", EightBit(), [](BmpFields& s) { s.width = s.height = 46344; }),
-        Changed("WidthIntMax", ThirtyTwoBit(), [](BmpFields& s) { s.width = INT32_MAX; s.height = 1; }),
-        Changed("RowBytesWrapAt32Bits", ThirtyTwoBit(), [](BmpFields& s) { s.width = 0x40000000; s.height = 1; }),
+        Changed("WidthIntMax", ThirtyTwoBit(),
+                [](BmpFields& s) {
+                    s.width = INT32_MAX;
+                    s.height = 1;
+                }),
+        Changed("RowBytesWrapAt32Bits", ThirtyTwoBit(),
+                [](BmpFields& s) {
+                    s.width = 0x40000000;
+                    s.height = 1;
+                }),
         Changed("PixelCountWrapsToZero", EightBit(), [](BmpFields& s) { s.width = s.height = 65536; }),
         Changed("PixelBytesWrapToZero", ThirtyTwoBit(), [](BmpFields& s) { s.width = s.height = 32768; }),
-        Changed("TopDownPixelBytesWrap", ThirtyTwoBit(), [](BmpFields& s) { s.width = 32768; s.height = -32768; }),
+        Changed("TopDownPixelBytesWrap", ThirtyTwoBit(),
+                [](BmpFields& s) {
+                    s.width = 32768;
+                    s.height = -32768;
+                }),
         Changed("Rle8PixelCountWraps", RunLength(8, 4, {0, 1}), [](BmpFields& s) { s.width = s.height = 65536; }),
         // Palettes, and pixels beyond them.
         Changed("PaletteOf257At8Bits", EightBit(), [](BmpFields& s) { s.colorsUsed = 257; }),
-        Changed("PaletteOf17At4Bits", EightBit(), [](BmpFields& s) { s.bitCount = 4; s.colorsUsed = 17; }),
-        Changed("PaletteOf3At1Bit", EightBit(), [](BmpFields& s) {
-            s.bitCount = 1;
-            s.colorsUsed = 3;
-        }),
+        Changed("PaletteOf17At4Bits", EightBit(),
+                [](BmpFields& s) {
+                    s.bitCount = 4;
+                    s.colorsUsed = 17;
+                }),
+        Changed("PaletteOf3At1Bit", EightBit(),
+                [](BmpFields& s) {
+                    s.bitCount = 1;
+                    s.colorsUsed = 3;
+                }),
         Changed("ColoursUsedMinusOne", EightBit(), [](BmpFields& s) { s.colorsUsed = 0xFFFFFFFF; }),
         Changed("PaletteBeyondFile", EightBit(), [](BmpFields& s) { s.colorsUsed = 200; }),
         Changed("PixelOutsidePalette", EightBit(), [](BmpFields& s) { s.pixels[3] = 9; }),
-        Changed("OneBitPixelOutsideOneColour", EightBit(), [](BmpFields& s) {
-            s.bitCount = 1;
-            s.colorsUsed = 1;
-            s.palette.resize(1);
-            s.pixels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0};
-        }),
-        Changed("FourBitPixelOutsidePalette", EightBit(), [](BmpFields& s) {
-            s.bitCount = 4;
-            s.colorsUsed = 4;
-            s.palette.resize(4);
-            s.pixels = {0x1F, 0, 0, 0, 0x11, 0x11, 0, 0};
-        }),
+        Changed("OneBitPixelOutsideOneColour", EightBit(),
+                [](BmpFields& s) {
+                    s.bitCount = 1;
+                    s.colorsUsed = 1;
+                    s.palette.resize(1);
+                    s.pixels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0};
+                }),
+        Changed("FourBitPixelOutsidePalette", EightBit(),
+                [](BmpFields& s) {
+                    s.bitCount = 4;
+                    s.colorsUsed = 4;
+                    s.palette.resize(4);
+                    s.pixels = {0x1F, 0, 0, 0, 0x11, 0x11, 0, 0};
+                }),
         Written("Rle8IndexOutsidePalette", RunLength(8, 2, {4, 2, 0, 0, 4, 1, 0, 1})),
         Written("Rle4IndexOutsidePalette", RunLength(4, 2, {4, 0x13, 0, 0, 4, 0x11, 0, 1})),
         Written("Rle8AbsoluteIndexOutsidePalette", RunLength(8, 2, {0, 3, 1, 1, 7, 0, 0, 1})),
@@ -260,10 +282,11 @@ std::vector<BadFile> BadFiles() {
         Written("MasksOverlap32", Masked32(40, 0xFFFF0000, 0x00FFFF00, 0xFF)),
         Written("SameMaskTwice", Masked32(40, 0xFF, 0xFF, 0xFF0000)),
         Written("MasksOverlapInV4Header", Masked32(108, 0xFF0000, 0xFF00, 0xFF00)),
-        Changed("AlphaMaskOverlapsV5", masks, [](BmpFields& s) {
-            s.headerSize = 124;
-            s.alphaMask = 0x8001;
-        }),
+        Changed("AlphaMaskOverlapsV5", masks,
+                [](BmpFields& s) {
+                    s.headerSize = 124;
+                    s.alphaMask = 0x8001;
+                }),
         Written("MaskNotContiguous", Bitfields16(0x7C00, 0x0360, 0x1F)),
         Written("MaskOutside16Bits", Bitfields16(0x7C0000, 0x03E0, 0x1F)),
         // Where the pixels are said to be.
@@ -272,10 +295,11 @@ std::vector<BadFile> BadFiles() {
         Patched("PixelOffsetAtFileEnd", EightBit(), [](Bytes& f) { PutDword(f, 10, static_cast<uint32_t>(f.size())); }),
         Patched("PixelOffsetLeavesRowsShort", EightBit(),
                 [](Bytes& f) { PutDword(f, 10, static_cast<uint32_t>(f.size() - 4)); }),
-        Changed("PixelOffsetBeyondFile", EightBit(), [](BmpFields& s) {
-            s.pixelOffset = 5000;
-            s.pixels.clear();
-        }),
+        Changed("PixelOffsetBeyondFile", EightBit(),
+                [](BmpFields& s) {
+                    s.pixelOffset = 5000;
+                    s.pixels.clear();
+                }),
         Patched("Rle8PixelOffsetBeyondFile", Rle8({4, 1, 0, 0, 4, 1, 0, 1}),
                 [](Bytes& f) { PutDword(f, 10, 1u << 20); }),
     };
@@ -350,8 +374,10 @@ TEST_P(BmpBadFileTest, GivesNullAndSaysSoInOneLine) {
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     };
     // File modes bind a player; root they do not.
-    if (row.make == Make::Unreadable) test_support::AsOrdinaryUser({dir_.Path()}, load);
-    else load();
+    if (row.make == Make::Unreadable)
+        test_support::AsOrdinaryUser({dir_.Path()}, load);
+    else
+        load();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpBadFileTest, ::testing::ValuesIn(BadFiles()),

@@ -22,8 +22,8 @@ constexpr uint32_t kBlue = 0x0000FF;
 
 class RepeatCopyTest : public DirectDrawTest {
 public:
-    using DirectDrawTest::Fill;
     using DirectDrawTest::ClipperFor;
+    using DirectDrawTest::Fill;
     using DirectDrawTest::MakeWindow;
 
     void SetUp() override {
@@ -96,7 +96,7 @@ public:
     IDirectDrawClipper* clipper = nullptr;
     HWND window = nullptr;
     HWND otherWindow = nullptr;  // beside the first, drawn on by no one
-    HWND checked = nullptr;  // where Mismatch looks, when not the window drawn in
+    HWND checked = nullptr;      // where Mismatch looks, when not the window drawn in
     int spriteX = 4;
     RECT copied{};  // what the last frame's copy wrote on the screen
     // Written on the back buffer once, after the drawing and before the copy.
@@ -134,21 +134,29 @@ struct Change {
 
 const Change kChanges[] = {
     {"a sprite moved", [](RepeatCopyTest* t) { t->spriteX = 5; }},
-    {"the sprite's pixels", [](RepeatCopyTest* t) { ASSERT_EQ(RepeatCopyTest::Fill(t->sprite, RECT{3, 3, 4, 4}, kGreen), DD_OK); }},
-    {"the small sprite's pixels", [](RepeatCopyTest* t) {
+    {"the sprite's pixels",
+     [](RepeatCopyTest* t) {
+         ASSERT_EQ(RepeatCopyTest::Fill(t->sprite, RECT{3, 3, 4, 4}, kGreen), DD_OK);
+     }},
+    {"the small sprite's pixels",
+     [](RepeatCopyTest* t) {
          ASSERT_EQ(RepeatCopyTest::Fill(t->spot, RECT{2, 2, 3, 3}, kBlue), DD_OK);
      }},
-    {"the sprite's key", [](RepeatCopyTest* t) {
+    {"the sprite's key",
+     [](RepeatCopyTest* t) {
          DDCOLORKEY red{kRed, kRed};
          ASSERT_EQ(t->sprite->SetColorKey(DDCKEY_SRCBLT, &red), DD_OK);
      }},
-    {"the back buffer after the drawing", [](RepeatCopyTest* t) {
+    {"the back buffer after the drawing",
+     [](RepeatCopyTest* t) {
          t->lateWrite = [t] {
-             ASSERT_EQ(RepeatCopyTest::Fill(t->back, RECT{kWindow.left + 1, kWindow.top + 1, kWindow.left + 3, kWindow.top + 2},
-                            kBlue), DD_OK);
+             ASSERT_EQ(RepeatCopyTest::Fill(
+                           t->back, RECT{kWindow.left + 1, kWindow.top + 1, kWindow.left + 3, kWindow.top + 2}, kBlue),
+                       DD_OK);
          };
      }},
-    {"the back buffer through a device context after the drawing", [](RepeatCopyTest* t) {
+    {"the back buffer through a device context after the drawing",
+     [](RepeatCopyTest* t) {
          t->lateWrite = [t] {
              HDC dc = nullptr;
              ASSERT_EQ(t->back->GetDC(&dc), DD_OK);
@@ -156,21 +164,25 @@ const Change kChanges[] = {
              ASSERT_EQ(t->back->ReleaseDC(dc), DD_OK);
          };
      }},
-    {"the screen under the window", [](RepeatCopyTest* t) {
+    {"the screen under the window",
+     [](RepeatCopyTest* t) {
          ASSERT_EQ(t->primary->SetClipper(nullptr), DD_OK);
          ASSERT_EQ(RepeatCopyTest::Fill(t->primary, kWindow, kBlue), DD_OK);
          ASSERT_EQ(t->primary->SetClipper(t->clipper), DD_OK);
      }},
-    {"the screen through the window's context", [](RepeatCopyTest* t) {
+    {"the screen through the window's context",
+     [](RepeatCopyTest* t) {
          HDC dc = GetDC(t->window);
          SetPixel(dc, 1, 1, RGB(0, 0, 0xFF));
          ReleaseDC(t->window, dc);
      }},
-    {"the clipper following another window", [](RepeatCopyTest* t) {
+    {"the clipper following another window",
+     [](RepeatCopyTest* t) {
          t->window = t->otherWindow;
          ASSERT_EQ(t->clipper->SetHWnd(0, t->window), DD_OK);
      }},
-    {"the screen alone clipped to another window", [](RepeatCopyTest* t) {
+    {"the screen alone clipped to another window",
+     [](RepeatCopyTest* t) {
          // The back buffer is drawn as before; only where the copy goes
          // moves, onto a screen that shows something else there.
          RECT other{};

@@ -36,8 +36,8 @@ TEST(Environment, OnlyItsReaderCallsGetenv) {
 }
 
 TEST(Environment, TheProgramsOwnVariablesAreTheDocumentedOnes) {
-    const std::filesystem::path doc = std::filesystem::path(build_paths::kPlatformSources).parent_path() / "docs" /
-                                      "developing.md";
+    const std::filesystem::path doc =
+        std::filesystem::path(build_paths::kPlatformSources).parent_path() / "docs" / "developing.md";
     const std::string text = ReadAll(doc);
     ASSERT_FALSE(text.empty()) << doc << " is missing";
     // The rows of its table of variables: | `CORVANEL_NAME=...` | meaning |

@@ -39,12 +39,13 @@ TEST_F(FailureList, PlansEachListedCall) {
 }
 
 TEST_F(FailureList, RefusesAMalformedItemAndPlansNothing) {
-    for (const char* item : {"GetPixel", ":1", "GetPixel:0", "GetPixel:-1", "GetPixel:x", "GetPixel:1x", "GetPixel:",
-                             "GetPixel: 1", "GetPixel:+1", "GetPixel:1000000001", "GetPixel:4294967297",
-                             "GetPixel:99999999999999999999"}) {
+    for (const char* item :
+         {"GetPixel", ":1", "GetPixel:0", "GetPixel:-1", "GetPixel:x", "GetPixel:1x", "GetPixel:", "GetPixel: 1",
+          "GetPixel:+1", "GetPixel:1000000001", "GetPixel:4294967297", "GetPixel:99999999999999999999"}) {
         std::string error;
         EXPECT_FALSE(plat::ParseFailureList(std::string("SetPixel:1,") + item, &error)) << item;
-        EXPECT_EQ(error, std::string("CORVANEL_FAIL: expected Function:N (N from 1 to 1000000000), got \"") + item + "\"");
+        EXPECT_EQ(error,
+                  std::string("CORVANEL_FAIL: expected Function:N (N from 1 to 1000000000), got \"") + item + "\"");
         EXPECT_EQ(Failing("SetPixel", 1), std::vector<int>{}) << item;
         plat::ClearFailures();
     }

@@ -85,11 +85,26 @@ TEST_F(GdiHooksTest, EachFailableCallFailsWhenAskedAndOnlyThen) {
     SIZE size{};
     BITMAP info{};
     const std::vector<Injected> calls = {
-        {"CreateCompatibleDC", [](HDC) { HDC d = CreateCompatibleDC(nullptr); return d && DeleteDC(d); }},
-        {"CreateSolidBrush", [](HDC) { HBRUSH b = CreateSolidBrush(0); return b && DeleteObject(b); }},
-        {"CreatePen", [](HDC) { HPEN p = CreatePen(PS_SOLID, 1, 0); return p && DeleteObject(p); }},
+        {"CreateCompatibleDC",
+         [](HDC) {
+             HDC d = CreateCompatibleDC(nullptr);
+             return d && DeleteDC(d);
+         }},
+        {"CreateSolidBrush",
+         [](HDC) {
+             HBRUSH b = CreateSolidBrush(0);
+             return b && DeleteObject(b);
+         }},
+        {"CreatePen",
+         [](HDC) {
+             HPEN p = CreatePen(PS_SOLID, 1, 0);
+             return p && DeleteObject(p);
+         }},
         {"CreateCompatibleBitmap",
-         [](HDC dc) { HBITMAP b = CreateCompatibleBitmap(dc, 2, 2); return b && DeleteObject(b); }},
+         [](HDC dc) {
+             HBITMAP b = CreateCompatibleBitmap(dc, 2, 2);
+             return b && DeleteObject(b);
+         }},
         {"GetStockObject", [](HDC) { return GetStockObject(WHITE_PEN) != nullptr; }},
         {"SelectObject", [](HDC dc) { return SelectObject(dc, GetStockObject(BLACK_PEN)) != nullptr; }},
         {"GetObjectA", [&](HDC) { return GetObjectA(bitmap, sizeof info, &info) != 0; }},

@@ -54,7 +54,7 @@ TEST_F(GdiLentDcTest, SurfaceDcDrawsWithinTheSurfaceAndGoesBackOnlyAsLent) {
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 6);
     EXPECT_TRUE(Rectangle(dc, -5, -5, 100, 100));
-    EXPECT_EQ(plat::ReadPixel(pixels.View(nullptr), 5, 3), 0xFFFFFFu);  // the fill; the outline lies outside
+    EXPECT_EQ(plat::ReadPixel(pixels.View(nullptr), 5, 3), 0xFFFFFFu);       // the fill; the outline lies outside
     EXPECT_EQ(SelectObject(dc, CreateCompatibleBitmap(dc, 2, 2)), nullptr);  // bitmaps: memory DCs only
     EXPECT_FALSE(DeleteDC(dc));
     EXPECT_TRUE(plat::gdi::ReleaseLentDC(dc));
@@ -90,8 +90,8 @@ protected:
         wc.lpfnWndProc = PlainProc;
         wc.lpszClassName = "GdiTestWin";
         ASSERT_NE(RegisterClassExA(&wc), 0);
-        frame_ = CreateWindowExA(0, "GdiTestWin", "", WS_POPUP | WS_VISIBLE, 100, 50, 40, 30, nullptr, nullptr,
-                                 nullptr, nullptr);
+        frame_ = CreateWindowExA(0, "GdiTestWin", "", WS_POPUP | WS_VISIBLE, 100, 50, 40, 30, nullptr, nullptr, nullptr,
+                                 nullptr);
         ASSERT_NE(frame_, nullptr);
     }
     // The client area's top-left corner on the screen.
@@ -105,8 +105,8 @@ protected:
 
 TEST_F(GdiWindowDcTest, DrawsAtTheClientAreaClippedToWhatIsVisible) {
     // A child over the right half hides it from the parent's context.
-    HWND child = CreateWindowExA(0, "GdiTestWin", "", WS_CHILD | WS_VISIBLE, 20, 0, 20, 30, frame_, nullptr,
-                                 nullptr, nullptr);
+    HWND child =
+        CreateWindowExA(0, "GdiTestWin", "", WS_CHILD | WS_VISIBLE, 20, 0, 20, 30, frame_, nullptr, nullptr, nullptr);
     ASSERT_NE(child, nullptr);
     const POINT client = ClientOrigin();
     HDC dc = GetDC(frame_);
@@ -116,8 +116,8 @@ TEST_F(GdiWindowDcTest, DrawsAtTheClientAreaClippedToWhatIsVisible) {
     ASSERT_NE(FillRect(dc, &all, red), 0);
     EXPECT_EQ(ScreenPixel(client.x, client.y), 0xFF0000u);
     EXPECT_EQ(ScreenPixel(client.x + 19, client.y + 29), 0xFF0000u);
-    EXPECT_NE(ScreenPixel(client.x + 20, client.y), 0xFF0000u);   // the child's
-    EXPECT_NE(ScreenPixel(client.x - 1, client.y), 0xFF0000u);    // outside the window
+    EXPECT_NE(ScreenPixel(client.x + 20, client.y), 0xFF0000u);  // the child's
+    EXPECT_NE(ScreenPixel(client.x - 1, client.y), 0xFF0000u);   // outside the window
     EXPECT_NE(ScreenPixel(client.x, client.y + 30), 0xFF0000u);
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc, 25, 0), CLR_INVALID);

@@ -23,8 +23,9 @@ const std::map<std::string, std::vector<std::string>> kMaySee = {
     {"gdi", {"core/", "host/backend.h", "session/", "user/window_services.h"}},
     {"ddraw", {"core/", "host/backend.h", "session/", "user/window_services.h", "gdi/gdi_services.h"}},
     {"kernel", {"core/", "host/backend.h", "session/", "user/", "gdi/"}},
-    {"start", {"core/", "host/backend.h", "host/backend_choice.h", "host/installed_backend.h", "host/headless/",
-               "session/", "user/", "gdi/", "ddraw/", "kernel/"}},
+    {"start",
+     {"core/", "host/backend.h", "host/backend_choice.h", "host/installed_backend.h", "host/headless/", "session/",
+      "user/", "gdi/", "ddraw/", "kernel/"}},
     {"shell", {"core/", "start/host_start.h"}},
     {"entry", {"shell/", "start/", "core/environment.h"}},
 };

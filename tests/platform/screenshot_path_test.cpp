@@ -66,7 +66,7 @@ protected:
     }
 
     static constexpr const char* kVariables[] = {"HOME", "XDG_PICTURES_DIR", "XDG_CONFIG_HOME", "CORVANEL_START_DIR",
-                                                   "TZ"};
+                                                 "TZ"};
     fs::path home_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
@@ -105,7 +105,8 @@ TEST_F(ScreenshotFolderTest, ChosenThenPicturesThenStartFolder) {
         set("XDG_PICTURES_DIR", c.picturesVariable);
         set("XDG_CONFIG_HOME", c.configHome);
         set("CORVANEL_START_DIR", c.startDir);
-        if (!c.userDirsLine.empty()) UserDirs(c.configHome.empty() ? Home() + "/.config" : c.configHome, c.userDirsLine);
+        if (!c.userDirsLine.empty())
+            UserDirs(c.configHome.empty() ? Home() + "/.config" : c.configHome, c.userDirsLine);
         EXPECT_EQ(plat::session::ScreenshotFolder(c.chosen), c.expected);
     }
 }
@@ -156,7 +157,7 @@ TEST(ScreenshotWrite, WholeOrAbsentWithTheReason) {
     const struct {
         const char* what;
         Disk disk;
-        int width, height;  // about 41.5 KB of PNG for a 40 KiB disk
+        int width, height;   // about 41.5 KB of PNG for a 40 KiB disk
         const char* reason;  // empty when it saves
     } cases[] = {
         {"room to spare", Disk::kRoomy, 120, 115, ""},
@@ -187,8 +188,8 @@ TEST(ScreenshotWrite, WholeOrAbsentWithTheReason) {
         const bool saved = plat::WritePng(path, view, view.Bounds(), &error);
         EXPECT_EQ(saved, !*c.reason);
         EXPECT_EQ(error, *c.reason ? "cannot write " + path + " (" + c.reason + ")" : "");
-        EXPECT_EQ(FilesIn(folder), saved ? std::set<std::string>{"corvanel-20260614-120405.png"}
-                                         : std::set<std::string>{});
+        EXPECT_EQ(FilesIn(folder),
+                  saved ? std::set<std::string>{"corvanel-20260614-120405.png"} : std::set<std::string>{});
         if (saved) {
             png_image image{};
             image.version = PNG_IMAGE_VERSION;

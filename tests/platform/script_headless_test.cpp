@@ -26,9 +26,9 @@ namespace {
 using plat::host::EventKind;
 using plat::host::HostEvent;
 using plat::host::kNoDeadline;
+using plat::host::headless::HeadlessBackend;
 using plat::session::ScriptEvent;
 using plat::session::ScriptReplay;
-using plat::host::headless::HeadlessBackend;
 
 TEST(HeadlessClock, WaitsJumpToTheNextScriptedEventOrTheDeadline) {
     plat::testing::ResetPlatform("100 down A\n");
@@ -87,7 +87,8 @@ TEST(ScriptReplay, WithoutScriptTheCloseComesAtOnce) {
 class StartHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"CORVANEL_VIDEO", "CORVANEL_INPUT", "CORVANEL_SCREEN", "CORVANEL_FAIL", "CORVANEL_TRACE"}) {
+        for (const char* name :
+             {"CORVANEL_VIDEO", "CORVANEL_INPUT", "CORVANEL_SCREEN", "CORVANEL_FAIL", "CORVANEL_TRACE"}) {
             unsetenv(name);
         }
         setenv("CORVANEL_VIDEO", "headless", 1);
@@ -131,7 +132,8 @@ TEST_F(StartHost, WrongSettingsStopTheStartWithTheReason) {
         {"CORVANEL_FAIL", "NoSuchFunction:1",
          "CORVANEL_FAIL: unknown function \"NoSuchFunction\" (nearest: LoadCursorA, LoadIconA, SetFocus)\n"},
         {"CORVANEL_TRACE", "", "CORVANEL_TRACE: expected a file to write, got nothing\n"},
-        {"CORVANEL_TRACE", "/nonexistent/trace", "CORVANEL_TRACE: cannot write /nonexistent/trace (No such file or directory)\n"},
+        {"CORVANEL_TRACE", "/nonexistent/trace",
+         "CORVANEL_TRACE: cannot write /nonexistent/trace (No such file or directory)\n"},
     };
     for (const Case& c : cases) {
         setenv(c.variable, c.value, 1);
@@ -159,7 +161,8 @@ TEST_F(StartHost, AReplayAskedForThatCannotBeReadStopsTheStart) {
     setenv("CORVANEL_INPUT", "/dev/null", 1);  // the request's replay stands for it
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(plat::StartHost({.replayPath = "/nonexistent/replay"}));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "/nonexistent/replay: cannot read (No such file or directory)\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "/nonexistent/replay: cannot read (No such file or directory)\n");
 }
 
 // The window system driven by the headless host.
@@ -317,8 +320,9 @@ TEST_F(HeadlessCapture, CaptureWritesTheFrameWindowsPixels) {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) && msg.message != WM_TIMER) DispatchMessageA(&msg);
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors, "capture /nonexistent/dir/frame.png: cannot write /nonexistent/dir/frame.png"
-                      " (No such file or directory)\n");
+    EXPECT_EQ(errors,
+              "capture /nonexistent/dir/frame.png: cannot write /nonexistent/dir/frame.png"
+              " (No such file or directory)\n");
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     ASSERT_TRUE(ReadPng(path_, &pixels, &width, &height));

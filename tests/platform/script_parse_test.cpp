@@ -129,12 +129,10 @@ TEST(ScreenMode, WidthHeightAndDepth) {
         bool ok;
         int width, height, bits;
     } cases[] = {
-        {"640x480", true, 640, 480, 32},     {"800x600x8", true, 800, 600, 8},
-        {"1024X768x16", true, 1024, 768, 16}, {"320x200x4", true, 320, 200, 4},
-        {"640x480x12", false, 0, 0, 0},      {"640", false, 0, 0, 0},
-        {"640x", false, 0, 0, 0},            {"x480", false, 0, 0, 0},
-        {"640x480x32x1", false, 0, 0, 0},    {"0x480", false, 0, 0, 0},
-        {"99999x10", false, 0, 0, 0},        {"640 x 480", false, 0, 0, 0},
+        {"640x480", true, 640, 480, 32},  {"800x600x8", true, 800, 600, 8}, {"1024X768x16", true, 1024, 768, 16},
+        {"320x200x4", true, 320, 200, 4}, {"640x480x12", false, 0, 0, 0},   {"640", false, 0, 0, 0},
+        {"640x", false, 0, 0, 0},         {"x480", false, 0, 0, 0},         {"640x480x32x1", false, 0, 0, 0},
+        {"0x480", false, 0, 0, 0},        {"99999x10", false, 0, 0, 0},     {"640 x 480", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         plat::host::DisplayMode mode;

@@ -56,8 +56,8 @@ FocusedWindow OpenFocusedWindow(const char* className) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = className;
     EXPECT_NE(RegisterClassExA(&wc), 0);
-    HWND hwnd = CreateWindowExA(0, className, "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
-                                wc.hInstance, nullptr);
+    HWND hwnd =
+        CreateWindowExA(0, className, "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, wc.hInstance, nullptr);
     SetFocus(hwnd);
     return {hwnd, wc.hInstance};
 }
@@ -93,12 +93,14 @@ TEST(Recording, HeadlessRunRecordsItsScriptAsKeysWentDownAndUp) {
     // Taps as their two halves, the auto-repeats of the key pressed last, and
     // the close after the script.
     const std::string recording = ReadFile(path);
-    EXPECT_EQ(recording, kHeader + "10 down Return\n11 up Return\n20 down Left\n30 down Space\n530 repeat Space\n"
-                                   "563 repeat Space\n596 repeat Space\n629 repeat Space\n662 repeat Space\n"
-                                   "695 repeat Space\n700 up Space\n800 up Left\n900 down 7\n901 up 7\n901 close\n");
+    EXPECT_EQ(recording, kHeader +
+                             "10 down Return\n11 up Return\n20 down Left\n30 down Space\n530 repeat Space\n"
+                             "563 repeat Space\n596 repeat Space\n629 repeat Space\n662 repeat Space\n"
+                             "695 repeat Space\n700 up Space\n800 up Left\n900 down 7\n901 up 7\n901 close\n");
     EXPECT_EQ(Replayed(recording), played);
     // Space repeated while it was held.
-    EXPECT_GT(std::count_if(played.begin(), played.end(), [](const std::string& key) { return key.rfind("down 32 ", 0) == 0; }),
+    EXPECT_GT(std::count_if(played.begin(), played.end(),
+                            [](const std::string& key) { return key.rfind("down 32 ", 0) == 0; }),
               1);
     std::remove(path.c_str());
 }
@@ -173,8 +175,9 @@ TEST(Recording, AnyHostsInputIsRecordedAndReplaysToTheSameKeyMessages) {
     ASSERT_EQ(live.size(), 6u);
     // The host's repeats as it made them, and the keys the lost keyboard let go.
     const std::string recording = ReadFile(path);
-    EXPECT_EQ(recording, kHeader + "5 down A\n505 repeat A\n538 repeat A\n540 up A\n600 down Left\n650 up Left\n"
-                                   "700 close\n");
+    EXPECT_EQ(recording, kHeader +
+                             "5 down A\n505 repeat A\n538 repeat A\n540 up A\n600 down Left\n650 up Left\n"
+                             "700 close\n");
     EXPECT_EQ(Replayed(recording), live);
     std::remove(path.c_str());
 }
@@ -208,10 +211,13 @@ std::vector<std::string> TicksUntilClosed(LiveHost& host, const std::map<int, ui
 }
 
 TEST(Recording, KeysFallBetweenTheSameTicksInTheReplayHoweverBusyEitherMachineIs) {
-    const auto at = [](uint64_t ms, EventKind kind, int key = 0) { return ScriptEvent{ms, HostEvent{kind, key, false}, {}}; };
+    const auto at = [](uint64_t ms, EventKind kind, int key = 0) {
+        return ScriptEvent{ms, HostEvent{kind, key, false}, {}};
+    };
     const std::vector<ScriptEvent> played = {
-        at(20, EventKind::KeyDown, VK_LEFT), at(90, EventKind::KeyDown, VK_UP),    at(110, EventKind::KeyUp, VK_UP),
-        at(200, EventKind::KeyDown, VK_RIGHT), at(210, EventKind::KeyUp, VK_LEFT), at(300, EventKind::KeyUp, VK_RIGHT),
+        at(20, EventKind::KeyDown, VK_LEFT), at(90, EventKind::KeyDown, VK_UP),
+        at(110, EventKind::KeyUp, VK_UP),    at(200, EventKind::KeyDown, VK_RIGHT),
+        at(210, EventKind::KeyUp, VK_LEFT),  at(300, EventKind::KeyUp, VK_RIGHT),
         at(400, EventKind::Close),
     };
     const struct Case {

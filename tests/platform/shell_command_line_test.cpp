@@ -34,7 +34,7 @@ TEST(CommandLine, GoodLinesSayWhatTheRunAsksFor) {
         {{}, Action::Play, {}, {}, "", "", {}},
         {{"--fullscreen"}, Action::Play, true, {}, "", "", {}},
         {{"--fullscreen", "--window"}, Action::Play, false, {}, "", "", {}},  // the last one counts
-        {{"--full"}, Action::Play, true, {}, "", "", {}},                      // a prefix that is no other's
+        {{"--full"}, Action::Play, true, {}, "", "", {}},                     // a prefix that is no other's
         {{"--scale", "3"}, Action::Play, {}, 3, "", "", {}},
         {{"--scale=16", "--window"}, Action::Play, false, 16, "", "", {}},
         {{"--scale=1"}, Action::Play, {}, 1, "", "", {}},

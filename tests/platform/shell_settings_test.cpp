@@ -129,41 +129,107 @@ TEST_F(SettingsTest, ASaveChangesOnlyTheSwitchedSettingsLine) {
         std::string text;  // as the player left it
         mode_t mode;
         Settings next;
-        std::string expected;  // the file after the save
-        std::string error;     // after the path; empty when it saves
+        std::string expected;           // the file after the save
+        std::string error;              // after the path; empty when it saves
         std::string editedInPlay = {};  // when not empty: the file's text once the game has read it
     } cases[] = {
-        {"a rejected value stays", Where::kFile, "scale = 20\nfullscreen = no\n", 0644, {true, {}, {}},
-         "scale = 20\nfullscreen = yes\n", ""},
-        {"an empty value stays", Where::kFile, "screenshot-dir =\nfullscreen = no\n", 0644, {true, {}, {}},
-         "screenshot-dir =\nfullscreen = yes\n", ""},
-        {"the line that counts takes the value", Where::kFile,
-         "# mine\n  fullscreen=no   \nvolume = 11\nscale = 99\n\nscale = 2\n", 0644, {true, 4, {}},
-         "# mine\nfullscreen = yes\nvolume = 11\nscale = 99\n\nscale = 4\n", ""},
-        {"a private file stays private", Where::kFile, "fullscreen = no\n", 0600, {true, {}, {}},
-         "fullscreen = yes\n", ""},
-        {"a link is written through", Where::kLinkedFile, "# kept in git\nfullscreen = no\n", 0600,
-         {true, {}, {}}, "# kept in git\nfullscreen = yes\n", ""},
-        {"a file too large to read stays", Where::kFile, std::string(100'000, '#') + "\n", 0644, {true, {}, {}},
-         std::string(100'000, '#') + "\n", ": not saved, as it could not be read (larger than 64 KiB)"},
-        {"a read-only parent folder says so", Where::kUnderAReadOnlyFolder, "", 0, {true, {}, {}}, "",
+        {"a rejected value stays",
+         Where::kFile,
+         "scale = 20\nfullscreen = no\n",
+         0644,
+         {true, {}, {}},
+         "scale = 20\nfullscreen = yes\n",
+         ""},
+        {"an empty value stays",
+         Where::kFile,
+         "screenshot-dir =\nfullscreen = no\n",
+         0644,
+         {true, {}, {}},
+         "screenshot-dir =\nfullscreen = yes\n",
+         ""},
+        {"the line that counts takes the value",
+         Where::kFile,
+         "# mine\n  fullscreen=no   \nvolume = 11\nscale = 99\n\nscale = 2\n",
+         0644,
+         {true, 4, {}},
+         "# mine\nfullscreen = yes\nvolume = 11\nscale = 99\n\nscale = 4\n",
+         ""},
+        {"a private file stays private",
+         Where::kFile,
+         "fullscreen = no\n",
+         0600,
+         {true, {}, {}},
+         "fullscreen = yes\n",
+         ""},
+        {"a link is written through",
+         Where::kLinkedFile,
+         "# kept in git\nfullscreen = no\n",
+         0600,
+         {true, {}, {}},
+         "# kept in git\nfullscreen = yes\n",
+         ""},
+        {"a file too large to read stays",
+         Where::kFile,
+         std::string(100'000, '#') + "\n",
+         0644,
+         {true, {}, {}},
+         std::string(100'000, '#') + "\n",
+         ": not saved, as it could not be read (larger than 64 KiB)"},
+        {"a read-only parent folder says so",
+         Where::kUnderAReadOnlyFolder,
+         "",
+         0,
+         {true, {}, {}},
+         "",
          ::geteuid() == 0 ? ": cannot create its folder (Read-only file system)"
                           : ": cannot create its folder (Permission denied)"},
-        {"an editor's byte-order mark stays", Where::kFile, "\xEF\xBB\xBF# mine\nfullscreen = no\n", 0644,
-         {true, {}, {}}, "\xEF\xBB\xBF# mine\nfullscreen = yes\n", ""},
-        {"a byte-order mark before the setting", Where::kFile, "\xEF\xBB\xBF" "fullscreen = no\n", 0644,
-         {true, {}, {}}, "\xEF\xBB\xBF" "fullscreen = yes\n", ""},
+        {"an editor's byte-order mark stays",
+         Where::kFile,
+         "\xEF\xBB\xBF# mine\nfullscreen = no\n",
+         0644,
+         {true, {}, {}},
+         "\xEF\xBB\xBF# mine\nfullscreen = yes\n",
+         ""},
+        {"a byte-order mark before the setting",
+         Where::kFile,
+         "\xEF\xBB\xBF"
+         "fullscreen = no\n",
+         0644,
+         {true, {}, {}},
+         "\xEF\xBB\xBF"
+         "fullscreen = yes\n",
+         ""},
         // The player edits the file while the game runs; the switch then
         // changes its own line of the file as it is by then.
-        {"lines added in play stay", Where::kFile, "# my settings\nfullscreen = no\n", 0644, {true, {}, {}},
-         "# my settings\nfullscreen = yes\nscale = 1\n# added while playing\n", "",
+        {"lines added in play stay",
+         Where::kFile,
+         "# my settings\nfullscreen = no\n",
+         0644,
+         {true, {}, {}},
+         "# my settings\nfullscreen = yes\nscale = 1\n# added while playing\n",
+         "",
          "# my settings\nfullscreen = no\nscale = 1\n# added while playing\n"},
-        {"lines edited in play through a link stay", Where::kLinkedFile, "fullscreen = no\n", 0600,
-         {true, {}, {}}, "# now in git\nfullscreen = yes\nscreenshot-dir = shots\n", "",
+        {"lines edited in play through a link stay",
+         Where::kLinkedFile,
+         "fullscreen = no\n",
+         0600,
+         {true, {}, {}},
+         "# now in git\nfullscreen = yes\nscreenshot-dir = shots\n",
+         "",
          "# now in git\nfullscreen = no\nscreenshot-dir = shots\n"},
-        {"a setting moved in play", Where::kFile, "fullscreen = no\n", 0640, {true, {}, {}},
-         "scale = 2\n\nfullscreen = yes\n", "", "scale = 2\n\nfullscreen = no\n"},
-        {"a file grown too large in play stays", Where::kFile, "fullscreen = no\n", 0644, {true, {}, {}},
+        {"a setting moved in play",
+         Where::kFile,
+         "fullscreen = no\n",
+         0640,
+         {true, {}, {}},
+         "scale = 2\n\nfullscreen = yes\n",
+         "",
+         "scale = 2\n\nfullscreen = no\n"},
+        {"a file grown too large in play stays",
+         Where::kFile,
+         "fullscreen = no\n",
+         0644,
+         {true, {}, {}},
          "fullscreen = no\n" + std::string(100'000, '#') + "\n",
          ": not saved, as it could not be read (larger than 64 KiB)",
          "fullscreen = no\n" + std::string(100'000, '#') + "\n"},
@@ -200,8 +266,10 @@ TEST_F(SettingsTest, ASaveChangesOnlyTheSwitchedSettingsLine) {
         if (!c.editedInPlay.empty()) std::ofstream(target) << c.editedInPlay;  // as an editor writes in place
         std::string error;
         const bool saved = file.Save(c.next, &error);
-        if (readOnly) readOnly.reset();
-        else if (c.where == Where::kUnderAReadOnlyFolder) fs::permissions(folder_ / "read-only", fs::perms::owner_all);
+        if (readOnly)
+            readOnly.reset();
+        else if (c.where == Where::kUnderAReadOnlyFolder)
+            fs::permissions(folder_ / "read-only", fs::perms::owner_all);
         EXPECT_EQ(saved, c.error.empty());
         EXPECT_EQ(error, c.error.empty() ? "" : "settings " + path + c.error);
         if (c.where == Where::kUnderAReadOnlyFolder) continue;
@@ -219,15 +287,16 @@ TEST_F(SettingsTest, ASaveChangesOnlyTheSwitchedSettingsLine) {
 }
 
 TEST_F(SettingsTest, EachMalformedLineIsNamedOnceAndItsSettingKeepsItsDefault) {
-    Write("# comment\n"
-          "fullscreen = maybe\n"
-          "scale = 3\n"
-          "scale = 0\n"
-          "just words\n"
-          "screenshot-dir =\n"
-          "volume = 11\n"
-          "\n"
-          "   # indented comment\n");
+    Write(
+        "# comment\n"
+        "fullscreen = maybe\n"
+        "scale = 3\n"
+        "scale = 0\n"
+        "just words\n"
+        "screenshot-dir =\n"
+        "volume = 11\n"
+        "\n"
+        "   # indented comment\n");
     SettingsFile file(path_);
     const std::vector<std::string> complaints = Load(&file);
     const std::string at = "settings " + path_ + ":";
@@ -251,16 +320,29 @@ TEST_F(SettingsTest, LinesReadAsTheirEditorMeantAndBadOnesAreQuotedShort) {
         Settings values;
         std::vector<std::string> complaints;
     } cases[] = {
-        {"a byte-order mark", "\xEF\xBB\xBF" "fullscreen = yes\nscale = 2\n", {true, 2, {}}, {}},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "fullscreen = yes\nscale = 2\n",
+         {true, 2, {}},
+         {}},
         {"a byte-order mark before a comment", "\xEF\xBB\xBF# mine\nfullscreen = yes\n", {true, {}, {}}, {}},
-        {"a mark inside a line is no mark", "scale = 2\n\xEF\xBB\xBF" "fullscreen = yes\n", {{}, 2, {}},
+        {"a mark inside a line is no mark",
+         "scale = 2\n\xEF\xBB\xBF"
+         "fullscreen = yes\n",
+         {{}, 2, {}},
          {at + "2: unknown setting \"\\ufefffullscreen\""}},
-        {"a NUL after a value", std::string("fullscreen = yes\0\n", 18), {},
+        {"a NUL after a value",
+         std::string("fullscreen = yes\0\n", 18),
+         {},
          {at + "1: fullscreen: expected yes or no, got \"yes\\x00\""}},
-        {"a very long value", "scale = " + std::string(60'000, '7') + "\n", {},
+        {"a very long value",
+         "scale = " + std::string(60'000, '7') + "\n",
+         {},
          {at + "1: scale: expected a whole number from 1 to 16, got \"" + std::string(40, '7') +
           "\"... (60000 bytes)"}},
-        {"a very long line", std::string(60'000, 'x') + "\n", {},
+        {"a very long line",
+         std::string(60'000, 'x') + "\n",
+         {},
          {at + "1: expected \"key = value\", got \"" + std::string(40, 'x') + "\"... (60000 bytes)"}},
     };
     for (const auto& c : cases) {
@@ -322,15 +404,17 @@ TEST_F(SettingsTest, CommandLineOverridesForTheRunAndOnlyChangesInPlayAreKept) {
     ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     const char* argv[] = {"corvanel", "--scale", "3"};
     const plat::shell::Launch launch = plat::shell::PrepareLaunch(3, argv);
-    if (oldConfig) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (oldConfig)
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 
     EXPECT_FALSE(launch.exitStatus);
     plat::PlayerOptions options = plat::CurrentPlayerOptions();
     EXPECT_FALSE(options.fullscreen);
     EXPECT_EQ(options.windowScale, 3);
     EXPECT_EQ(options.screenshotDir, std::string(std::getenv("HOME")) + "/shots");  // the home folder's
-    EXPECT_EQ(Read(), "# mine\nfullscreen = no\nscreenshot-dir = shots\n");  // nothing written at start
+    EXPECT_EQ(Read(), "# mine\nfullscreen = no\nscreenshot-dir = shots\n");         // nothing written at start
 
     options.fullscreen = true;  // the player switches in play
     plat::PlayerChangedOptions(options);

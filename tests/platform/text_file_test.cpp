@@ -60,7 +60,7 @@ TEST(WholeFile, TakesTheKindsItsCallerAcceptsWithinTheBound) {
         fs::path path;
         FileKinds kinds;
         size_t maxBytes;
-        int writer;  // 0: none; 1: writes the text into the FIFO; 2: writes it without end
+        int writer;          // 0: none; 1: writes the text into the FIFO; 2: writes it without end
         const char* reason;  // empty when read
     } cases[] = {
         {"a file", file, FileKinds::kRegular, 64, 0, ""},

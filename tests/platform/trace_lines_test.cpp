@@ -130,9 +130,9 @@ TEST_F(TraceTest, TheSweepTakesExactlyTheCallsThatCanFail) {
                                             "DestroyWindow", "UnregisterClassA"}));
     for (const char* other : {"call ShowWindow(", "call EndPaint(", "call ReleaseDC(", "call PostQuitMessage(",
                               "ref IDirectDrawClipper::AddRef = 2", "ref IDirectDraw::Release = 0", "msg hwnd="}) {
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const std::string& line) { return line.rfind(other, 0) == 0; }))
-            << other;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind(other, 0) == 0;
+        })) << other;
     }
     // Each name it takes is one a test can fail.
     for (const std::string& name : names) {

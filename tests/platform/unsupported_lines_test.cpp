@@ -65,7 +65,8 @@ TEST(UnsupportedLines, APenStyleNotOfferedIsSaidAndARunStartsAfresh) {
     EXPECT_EQ(CreatePen(kDash, 1, RGB(1, 2, 3)), nullptr);
     EXPECT_EQ(CreatePen(kDot, 1, RGB(1, 2, 3)), nullptr);
     EXPECT_EQ(CreatePen(PS_SOLID, -1, RGB(1, 2, 3)), nullptr) << "a bad width is refused, and is no gap of the layer";
-    const std::vector<std::string> expected{"CreatePen: styles other than PS_SOLID and PS_NULL: not supported (style 1)"};
+    const std::vector<std::string> expected{
+        "CreatePen: styles other than PS_SOLID and PS_NULL: not supported (style 1)"};
     EXPECT_EQ(plat::testing::UnsupportedLinesSaid(), expected);
     plat::testing::ResetPlatform();
     EXPECT_EQ(CreatePen(kDot, 1, RGB(1, 2, 3)), nullptr);

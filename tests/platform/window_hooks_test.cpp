@@ -28,11 +28,19 @@ TEST_F(WindowHooks, FailedCallsAnswerAsTheApiDoes) {
         {"RegisterClassExA", [&] { return RegisterLogClass("FailWin", nullptr) == 0; }},
         {"SetTimer", [&] { return SetTimer(w, 1, 10, nullptr) == 0; }},
         {"PostMessageA", [&] { return !PostMessageA(w, WM_USER, 0, 0); }},
-        {"BeginPaint", [&] { PAINTSTRUCT ps; return BeginPaint(w, &ps) == nullptr; }},
+        {"BeginPaint",
+         [&] {
+             PAINTSTRUCT ps;
+             return BeginPaint(w, &ps) == nullptr;
+         }},
         {"GetDC", [&] { return GetDC(w) == nullptr; }},
         {"DestroyWindow", [&] { return !DestroyWindow(w) && IsWindow(w); }},
         {"LoadIconA", [] { return LoadIconA(nullptr, IDI_APPLICATION) == nullptr; }},
-        {"GetMessageA", [] { MSG msg; return GetMessageA(&msg, nullptr, 0, 0) == -1; }},
+        {"GetMessageA",
+         [] {
+             MSG msg;
+             return GetMessageA(&msg, nullptr, 0, 0) == -1;
+         }},
     };
     for (const Case& c : cases) {
         plat::testing::FailNthCall(c.function, 1);

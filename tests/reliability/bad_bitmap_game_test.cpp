@@ -50,7 +50,8 @@ void Spoil(const std::filesystem::path& path, Damage damage) {
             bmp_test::BmpFields tiny;
             tiny.width = 2;
             tiny.height = 2;
-            tiny.pixels = bmp_test::PackRows(2, 2, 24, false, [](int x, int y) { return (x + y) % 2 ? 0xC08040u : 0u; });
+            tiny.pixels =
+                bmp_test::PackRows(2, 2, 24, false, [](int x, int y) { return (x + y) % 2 ? 0xC08040u : 0u; });
             ASSERT_TRUE(bmp_test::WriteFile(path, bmp_test::WriteBmp(tiny)));
             break;
         }
@@ -141,8 +142,7 @@ TEST_P(BadBitmapInGameTest, ShowsTheDocumentedScreenAndClosesNormally) {
         EXPECT_TRUE(IsFrameWithoutScreen(afterEnter));
     } else {
         // A picture smaller than the art is drawn as far as it goes.
-        EXPECT_EQ(reliability::WindowsAtFirstClose(outcome.trace),
-                  (std::vector<std::string>{"GameAppWin", "GameWin"}));
+        EXPECT_EQ(reliability::WindowsAtFirstClose(outcome.trace), (std::vector<std::string>{"GameAppWin", "GameWin"}));
         EXPECT_TRUE(IsPlayField(afterEnter));
     }
 }

@@ -18,8 +18,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "FailedCallRecordWin";
         ASSERT_NE(RegisterClassExA(&wc), 0);
-        window_ = CreateWindowExA(0, "FailedCallRecordWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr,
-                                  nullptr, nullptr, nullptr);
+        window_ = CreateWindowExA(0, "FailedCallRecordWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                                  nullptr, nullptr);
         ASSERT_NE(window_, nullptr);
     }
     void TearDown() override {

@@ -44,22 +44,24 @@ std::vector<FailureCase> StartUpCases() {
         cases.push_back({"RegisterClass" + std::to_string(nth), "RegisterClassExA:" + std::to_string(nth),
                          kStartAndClose, kStartUpFailed, kNoWindow});
     }
-    cases.insert(cases.end(), {
-        {"FrameWindow", "CreateWindowExA:1", kStartAndClose, kStartUpFailed, kNoWindow},
-        {"Device", "DirectDrawCreate:1", kStartAndClose, kStartUpFailed, kNoWindow, {}, true},
-        {"CooperativeLevel", "IDirectDraw::SetCooperativeLevel:1", kStartAndClose, kStartUpFailed, kNoWindow},
-        {"DisplayMode", "IDirectDraw::GetDisplayMode:1", kStartAndClose, kStartUpFailed, kNoWindow},
-        {"PaletteOnEightBitScreen", "IDirectDraw::CreatePalette:1", kStartAndClose, kStartUpFailed, kNoWindow,
-         "640x480x8"},
-        {"PaletteOnFourBitScreen", "IDirectDraw::CreatePalette:1", kStartAndClose, kStartUpFailed, kNoWindow,
-         "640x480x4"},
-        {"PrimarySurface", "IDirectDraw::CreateSurface:1", kStartAndClose, kStartUpFailed, kNoWindow},
-        {"PrimaryMeasuredForBackBuffer", "IDirectDrawSurface::GetSurfaceDesc:3", kStartAndClose, kStartUpFailed,
-         kNoWindow},
-        {"BackBuffer", "IDirectDraw::CreateSurface:2", kStartAndClose, kStartUpFailed, kNoWindow},
-        {"PaletteAttaching", "IDirectDrawSurface::SetPalette:1", kStartAndClose, kStartUpFailed, kNoWindow,
-         "640x480x8"},
-    });
+    cases.insert(
+        cases.end(),
+        {
+            {"FrameWindow", "CreateWindowExA:1", kStartAndClose, kStartUpFailed, kNoWindow},
+            {"Device", "DirectDrawCreate:1", kStartAndClose, kStartUpFailed, kNoWindow, {}, true},
+            {"CooperativeLevel", "IDirectDraw::SetCooperativeLevel:1", kStartAndClose, kStartUpFailed, kNoWindow},
+            {"DisplayMode", "IDirectDraw::GetDisplayMode:1", kStartAndClose, kStartUpFailed, kNoWindow},
+            {"PaletteOnEightBitScreen", "IDirectDraw::CreatePalette:1", kStartAndClose, kStartUpFailed, kNoWindow,
+             "640x480x8"},
+            {"PaletteOnFourBitScreen", "IDirectDraw::CreatePalette:1", kStartAndClose, kStartUpFailed, kNoWindow,
+             "640x480x4"},
+            {"PrimarySurface", "IDirectDraw::CreateSurface:1", kStartAndClose, kStartUpFailed, kNoWindow},
+            {"PrimaryMeasuredForBackBuffer", "IDirectDrawSurface::GetSurfaceDesc:3", kStartAndClose, kStartUpFailed,
+             kNoWindow},
+            {"BackBuffer", "IDirectDraw::CreateSurface:2", kStartAndClose, kStartUpFailed, kNoWindow},
+            {"PaletteAttaching", "IDirectDrawSurface::SetPalette:1", kStartAndClose, kStartUpFailed, kNoWindow,
+             "640x480x8"},
+        });
     return cases;
 }
 
@@ -169,19 +171,19 @@ TEST_P(PlatformFailureTest, EndsAsDocumentedAndGivesEverythingBack) {
 
     EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.errorOutput;
     // The injected failure really happened.
-    EXPECT_TRUE(std::any_of(outcome.trace.begin(), outcome.trace.end(),
-                            [&](const std::string& line) { return line.rfind("fail ", 0) == 0; }))
-        << "no call was failed";
+    EXPECT_TRUE(std::any_of(outcome.trace.begin(), outcome.trace.end(), [&](const std::string& line) {
+        return line.rfind("fail ", 0) == 0;
+    })) << "no call was failed";
     EXPECT_EQ(reliability::WindowsAtFirstClose(outcome.trace), c.windowsAtClose);
     EXPECT_EQ(reliability::CallsTraced(outcome.trace, "MessageBoxA"), c.deviceMessageBox ? 1 : 0);
     if (c.deviceMessageBox) {
         EXPECT_NE(outcome.errorOutput.find(ExpectedDeviceMessageBox()), std::string::npos) << outcome.errorOutput;
     }
-    EXPECT_TRUE(outcome.live.AllZero())
-        << "live after exit: windows " << outcome.live.windows << ", device contexts " << outcome.live.deviceContexts
-        << ", GDI objects " << outcome.live.gdiObjects << ", DirectDraw objects " << outcome.live.directDrawObjects
-        << ", timers " << outcome.live.timers << "\n"
-        << outcome.errorOutput;
+    EXPECT_TRUE(outcome.live.AllZero()) << "live after exit: windows " << outcome.live.windows << ", device contexts "
+                                        << outcome.live.deviceContexts << ", GDI objects " << outcome.live.gdiObjects
+                                        << ", DirectDraw objects " << outcome.live.directDrawObjects << ", timers "
+                                        << outcome.live.timers << "\n"
+                                        << outcome.errorOutput;
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, PlatformFailureTest, ::testing::ValuesIn(AllCases()),

@@ -29,7 +29,8 @@ std::vector<std::string> TourTrace() {
 
 TEST(TourTrace, FrameIsTheCorvanelWindow) {
     int frames = 0;
-    for (const std::string& line : TourTrace()) frames += line.rfind(R"(CreateWindowExA("GameAppWin", "Corvanel", )", 0) == 0;
+    for (const std::string& line : TourTrace())
+        frames += line.rfind(R"(CreateWindowExA("GameAppWin", "Corvanel", )", 0) == 0;
     EXPECT_EQ(frames, 1);
 }
 

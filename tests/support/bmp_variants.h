@@ -66,8 +66,8 @@ inline BmpFields Palettised(uint32_t headerSize, uint16_t bits, int colors, bool
     return fields;
 }
 
-inline BmpFields Direct(uint32_t headerSize, uint16_t bits, uint32_t compression, uint32_t r, uint32_t g,
-                        uint32_t b, bool topDown = false, uint32_t junk = 0) {
+inline BmpFields Direct(uint32_t headerSize, uint16_t bits, uint32_t compression, uint32_t r, uint32_t g, uint32_t b,
+                        bool topDown = false, uint32_t junk = 0) {
     BmpFields fields;
     fields.headerSize = headerSize;
     fields.width = kWidth;
@@ -79,17 +79,16 @@ inline BmpFields Direct(uint32_t headerSize, uint16_t bits, uint32_t compression
         fields.greenMask = g;
         fields.blueMask = b;
     }
-    fields.pixels = bmp_test::PackRows(kWidth, kHeight, bits, topDown, [=](int x, int y) {
-        return Pack(kColors[Picture(x, y, 8)], r, g, b) | junk;
-    });
+    fields.pixels = bmp_test::PackRows(kWidth, kHeight, bits, topDown,
+                                       [=](int x, int y) { return Pack(kColors[Picture(x, y, 8)], r, g, b) | junk; });
     return fields;
 }
 
 inline BmpFields RunLength(uint16_t bits) {
     BmpFields fields = Palettised(40, bits, 8);
     fields.compression = bits == 8 ? 1 : 2;
-    fields.pixels = bmp_test::EncodeRle(kWidth, kHeight, bits,
-                                        [](int x, int y) { return static_cast<uint8_t>(Picture(x, y, 8)); });
+    fields.pixels =
+        bmp_test::EncodeRle(kWidth, kHeight, bits, [](int x, int y) { return static_cast<uint8_t>(Picture(x, y, 8)); });
     return fields;
 }
 
@@ -97,13 +96,12 @@ inline BmpFields RunLength(uint16_t bits) {
 inline BmpFields RunLengthMixed() {
     BmpFields fields = Palettised(40, 8, 8);
     fields.compression = 1;
-    fields.pixels = {
-        // row 2 (bottom): 5 x colour 2
-        5, 2, 0, 0,
-        // row 1: absolute 3 pixels (padded), then a run of 2
-        0, 3, 1, 5, 6, 0, 2, 4, 0, 0,
-        // row 0 (top): 2 x colour 3, delta right 1 and 0 rows, 2 x colour 7, end of bitmap
-        2, 3, 0, 2, 1, 0, 2, 7, 0, 1};
+    fields.pixels = {// row 2 (bottom): 5 x colour 2
+                     5, 2, 0, 0,
+                     // row 1: absolute 3 pixels (padded), then a run of 2
+                     0, 3, 1, 5, 6, 0, 2, 4, 0, 0,
+                     // row 0 (top): 2 x colour 3, delta right 1 and 0 rows, 2 x colour 7, end of bitmap
+                     2, 3, 0, 2, 1, 0, 2, 7, 0, 1};
     fields.width = kWidth;
     return fields;
 }

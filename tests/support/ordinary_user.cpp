@@ -67,8 +67,7 @@ void AsOrdinaryUser(const std::vector<std::filesystem::path>& owned, const std::
         ::_exit(status);  // nothing of the parent's test run may run twice
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     ASSERT_TRUE(WIFEXITED(status)) << "the part run as uid " << kUser << " ended by signal " << WTERMSIG(status);
     const int code = WEXITSTATUS(status);
     EXPECT_EQ(code, 0) << (code == 2 ? "could not become uid 65534 (see above)"

@@ -40,10 +40,8 @@ public:
         if (!file) return;
         std::setvbuf(file, nullptr, _IONBF, 0);
         const char block[4096] = {};
-        while (std::fwrite(block, 1, sizeof block, file) == sizeof block) {
-        }
-        while (std::fwrite(block, 1, 1, file) == 1) {
-        }
+        while (std::fwrite(block, 1, sizeof block, file) == sizeof block) {}
+        while (std::fwrite(block, 1, 1, file) == 1) {}
         std::fclose(file);
     }
 

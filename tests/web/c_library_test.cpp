@@ -60,7 +60,8 @@ void CheckCopy() {
                     if (std::memmove(&bytes[to], &bytes[from], length) != &bytes[to]) {
                         Fail("memmove's result", length, offset, 0);
                     }
-                    if (bytes != expected) Fail(forwards ? "memmove forwards" : "memmove backwards", length, offset, shift);
+                    if (bytes != expected)
+                        Fail(forwards ? "memmove forwards" : "memmove backwards", length, offset, shift);
                 }
             }
         }
@@ -107,7 +108,8 @@ void CheckFill() {
         for (size_t length = 0; length + offset + 4 <= wide.size() && length <= 260; ++length) {
             for (wchar_t& pixel : wide) pixel = 0x01020304;
             const wchar_t value = static_cast<wchar_t>(0x00FFEEDD);
-            if (std::wmemset(&wide[offset], value, length) != &wide[offset]) Fail("wmemset's result", length, offset, 0);
+            if (std::wmemset(&wide[offset], value, length) != &wide[offset])
+                Fail("wmemset's result", length, offset, 0);
             for (size_t i = 0; i < wide.size(); ++i) {
                 const bool inside = i >= offset && i < offset + length;
                 if (wide[i] != (inside ? value : 0x01020304)) {

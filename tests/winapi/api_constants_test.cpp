@@ -29,7 +29,8 @@ std::uint32_t AsInteger(T value) {
     }
 }
 
-#define CONSTANT(name, value) {#name, AsInteger(name), value}
+#define CONSTANT(name, value) \
+    { #name, AsInteger(name), value }
 
 const Constant kConstants[] = {
     CONSTANT(BITSPIXEL, 0xc),

@@ -30,10 +30,9 @@ uint8_t Widen(uint8_t v, int bits) {
     return static_cast<uint8_t>(out);
 }
 
-const Rgb kRunLengthMixed[kHeight][kWidth] = {
-    {kColors[3], kColors[3], kColors[0], kColors[7], kColors[7]},
-    {kColors[1], kColors[5], kColors[6], kColors[4], kColors[4]},
-    {kColors[2], kColors[2], kColors[2], kColors[2], kColors[2]}};
+const Rgb kRunLengthMixed[kHeight][kWidth] = {{kColors[3], kColors[3], kColors[0], kColors[7], kColors[7]},
+                                              {kColors[1], kColors[5], kColors[6], kColors[4], kColors[4]},
+                                              {kColors[2], kColors[2], kColors[2], kColors[2], kColors[2]}};
 
 class BmpVariantTest : public ::testing::TestWithParam<Variant> {};
 

@@ -184,23 +184,31 @@ TEST_F(BltTest, KeyedBlitsSeeEveryWriteToTheirSource) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {"colour fill", [](IDirectDrawSurface* sprite, IDirectDrawSurface*) {
+        {"colour fill",
+         [](IDirectDrawSurface* sprite, IDirectDrawSurface*) {
              ASSERT_EQ(Fill(sprite, RECT{kX, kY, kX + 1, kY + 1}, kGreen), DD_OK);
-         }, kGreen},
-        {"copy into it", [](IDirectDrawSurface* sprite, IDirectDrawSurface* other) {
+         },
+         kGreen},
+        {"copy into it",
+         [](IDirectDrawSurface* sprite, IDirectDrawSurface* other) {
              RECT to{kX, kY, kX + 1, kY + 1}, from{0, 0, 1, 1};
              ASSERT_EQ(sprite->Blt(&to, other, &from, DDBLT_WAIT, nullptr), DD_OK);
-         }, kGreen},
-        {"device context", [](IDirectDrawSurface* sprite, IDirectDrawSurface*) {
+         },
+         kGreen},
+        {"device context",
+         [](IDirectDrawSurface* sprite, IDirectDrawSurface*) {
              HDC dc = nullptr;
              ASSERT_EQ(sprite->GetDC(&dc), DD_OK);
              SetPixel(dc, kX, kY, RGB(0, 0xFF, 0));
              ASSERT_EQ(sprite->ReleaseDC(dc), DD_OK);
-         }, kGreen},
-        {"colour key", [](IDirectDrawSurface* sprite, IDirectDrawSurface*) {
+         },
+         kGreen},
+        {"colour key",
+         [](IDirectDrawSurface* sprite, IDirectDrawSurface*) {
              DDCOLORKEY red{kRed, kRed};
              ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &red), DD_OK);
-         }, 0},
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +273,11 @@ TEST_F(BltTest, RefusedRectanglesAndArguments) {
     };
     const LONG right = screenWidth;
     const Case cases[] = {
-        {"leaves the surface, no clipper", {right - 10, 0, right + 22, 32}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr,
+        {"leaves the surface, no clipper",
+         {right - 10, 0, right + 22, 32},
+         {0, 0, 32, 32},
+         DDBLT_WAIT,
+         nullptr,
          DDERR_INVALIDRECT},
         {"starts left of the surface", {-1, 0, 31, 32}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
         {"inverted destination", {40, 40, 8, 8}, {0, 0, 32, 32}, DDBLT_WAIT, nullptr, DDERR_INVALIDRECT},
@@ -276,13 +288,32 @@ TEST_F(BltTest, RefusedRectanglesAndArguments) {
         // Ours copies alone; Wine stretches, and takes effects it need not
         // use (away from the pixels checked below).
         {"stretching", {100, 100, 116, 116}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr, DDERR_UNSUPPORTED, Holds::OnOurLayer},
-        {"effects without a fill", {200, 200, 208, 208}, {0, 0, 8, 8}, DDBLT_WAIT, &fx, DDERR_INVALIDPARAMS,
+        {"effects without a fill",
+         {200, 200, 208, 208},
+         {0, 0, 8, 8},
+         DDBLT_WAIT,
+         &fx,
+         DDERR_INVALIDPARAMS,
          Holds::OnOurLayer},
-        {"far left, no clipper", {INT32_MIN, 0, INT32_MIN + 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr,
+        {"far left, no clipper",
+         {INT32_MIN, 0, INT32_MIN + 8, 8},
+         {0, 0, 8, 8},
+         DDBLT_WAIT,
+         nullptr,
          DDERR_INVALIDRECT},
-        {"sides as far apart as can be", {INT32_MIN, 0, INT32_MAX, 8}, {0, 0, 8, 8}, DDBLT_WAIT, nullptr,
-         DDERR_UNSUPPORTED, Holds::RefusedEverywhere},
-        {"a raster operation", {0, 0, 8, 8}, {0, 0, 8, 8}, DDBLT_WAIT | 0x00020000, nullptr, DDERR_UNSUPPORTED,
+        {"sides as far apart as can be",
+         {INT32_MIN, 0, INT32_MAX, 8},
+         {0, 0, 8, 8},
+         DDBLT_WAIT,
+         nullptr,
+         DDERR_UNSUPPORTED,
+         Holds::RefusedEverywhere},
+        {"a raster operation",
+         {0, 0, 8, 8},
+         {0, 0, 8, 8},
+         DDBLT_WAIT | 0x00020000,
+         nullptr,
+         DDERR_UNSUPPORTED,
          Holds::RefusedEverywhere},
     };
     ASSERT_EQ(Fill(primary, RECT{0, 0, 640, 480}, kBlue), DD_OK);

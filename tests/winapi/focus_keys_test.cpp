@@ -29,8 +29,8 @@ TEST_F(Focus, SetFocusReturnsThePreviousHolderAndTellsBoth) {
         // The focus brings the frame to the front first, and its activation focuses it.
         {a, frame, {{"frame", WM_SETFOCUS, "null"}, {"frame", WM_KILLFOCUS, "a"}, {"a", WM_SETFOCUS, "frame"}}},
         {b, a, {{"a", WM_KILLFOCUS, "b"}, {"b", WM_SETFOCUS, "a"}}},
-        {b, b, {}},              // the holder again: nothing to tell
-        {stale, nullptr, {}},    // a destroyed window: refused, b keeps it
+        {b, b, {}},            // the holder again: nothing to tell
+        {stale, nullptr, {}},  // a destroyed window: refused, b keeps it
         {nullptr, b, {{"b", WM_KILLFOCUS, "null"}}},
         {nullptr, nullptr, {}},
     };

@@ -17,11 +17,16 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 
 char Legend(COLORREF c) {
     switch (c) {
-        case kBackground: return '.';
-        case RGB(0, 0, 0): return '#';
-        case RGB(255, 255, 255): return 'o';
-        case kRed: return 'r';
-        default: return '?';
+        case kBackground:
+            return '.';
+        case RGB(0, 0, 0):
+            return '#';
+        case RGB(255, 255, 255):
+            return 'o';
+        case kRed:
+            return 'r';
+        default:
+            return '?';
     }
 }
 
@@ -55,35 +60,45 @@ TEST_P(GdiRectangleTest, DrawsExactlyThesePixels) {
 }
 
 const RectangleCase kRectangles[] = {
-    {"FreshDcRightAndBottomExclusive", nullptr, {1, 1, 6, 5},
+    {"FreshDcRightAndBottomExclusive",
+     nullptr,
+     {1, 1, 6, 5},
      "........\n"
      ".#####..\n"
      ".#ooo#..\n"
      ".#ooo#..\n"
      ".#####..\n"
      "........\n"},
-    {"SwappedCornersAreTheSame", nullptr, {6, 5, 1, 1},
+    {"SwappedCornersAreTheSame",
+     nullptr,
+     {6, 5, 1, 1},
      "........\n"
      ".#####..\n"
      ".#ooo#..\n"
      ".#ooo#..\n"
      ".#####..\n"
      "........\n"},
-    {"NullPenFillsOnePixelLess", [](HDC dc) { SelectObject(dc, GetStockObject(NULL_PEN)); }, {1, 1, 6, 5},
+    {"NullPenFillsOnePixelLess",
+     [](HDC dc) { SelectObject(dc, GetStockObject(NULL_PEN)); },
+     {1, 1, 6, 5},
      "........\n"
      ".oooo...\n"
      ".oooo...\n"
      ".oooo...\n"
      "........\n"
      "........\n"},
-    {"NullBrushOutlinesOnly", [](HDC dc) { SelectObject(dc, GetStockObject(NULL_BRUSH)); }, {1, 1, 6, 5},
+    {"NullBrushOutlinesOnly",
+     [](HDC dc) { SelectObject(dc, GetStockObject(NULL_BRUSH)); },
+     {1, 1, 6, 5},
      "........\n"
      ".#####..\n"
      ".#...#..\n"
      ".#...#..\n"
      ".#####..\n"
      "........\n"},
-    {"CreatedPenAndStockBrush", [](HDC dc) { SelectObject(dc, GetStockObject(BLACK_BRUSH)); }, {0, 0, 4, 4},
+    {"CreatedPenAndStockBrush",
+     [](HDC dc) { SelectObject(dc, GetStockObject(BLACK_BRUSH)); },
+     {0, 0, 4, 4},
      "rrrr....\n"
      "r##r....\n"
      "r##r....\n"
@@ -91,14 +106,18 @@ const RectangleCase kRectangles[] = {
      "........\n"
      "........\n",
      true},
-    {"ClippedAtTheTopLeft", nullptr, {-2, -2, 3, 3},
+    {"ClippedAtTheTopLeft",
+     nullptr,
+     {-2, -2, 3, 3},
      "oo#.....\n"
      "oo#.....\n"
      "###.....\n"
      "........\n"
      "........\n"
      "........\n"},
-    {"ClippedAtTheBottomRight", nullptr, {6, 4, 100, 100},
+    {"ClippedAtTheBottomRight",
+     nullptr,
+     {6, 4, 100, 100},
      "........\n"
      "........\n"
      "........\n"
@@ -106,22 +125,29 @@ const RectangleCase kRectangles[] = {
      "......##\n"
      "......#o\n"},
     // Wine draws nothing.
-    {"OnePixel", nullptr, {3, 2, 4, 3},
+    {"OnePixel",
+     nullptr,
+     {3, 2, 4, 3},
      "........\n"
      "........\n"
      "...#....\n"
      "........\n"
      "........\n"
      "........\n",
-     false, test_platform::Holds::OnOurLayer},
-    {"EmptyDrawsNothing", nullptr, {3, 2, 3, 5},
+     false,
+     test_platform::Holds::OnOurLayer},
+    {"EmptyDrawsNothing",
+     nullptr,
+     {3, 2, 3, 5},
      "........\n"
      "........\n"
      "........\n"
      "........\n"
      "........\n"
      "........\n"},
-    {"FarOutsideDrawsNothing", nullptr, {INT32_MIN, INT32_MIN, -5, INT32_MAX},
+    {"FarOutsideDrawsNothing",
+     nullptr,
+     {INT32_MIN, INT32_MIN, -5, INT32_MAX},
      "........\n"
      "........\n"
      "........\n"
@@ -212,8 +238,8 @@ TEST_P(GdiBitBltTest, CopiesWhatBothBitmapsHold) {
     for (int y = 0; y < dst.Height(); ++y) {
         for (int x = 0; x < dst.Width(); ++x) {
             const int sx = x - c.x + c.srcX, sy = y - c.y + c.srcY;
-            const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height && sx >= 0 &&
-                                sy >= 0 && sx < src.Width() && sy < src.Height();
+            const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height && sx >= 0 && sy >= 0 &&
+                                sx < src.Width() && sy < src.Height();
             EXPECT_EQ(dst.At(x, y), inside ? RGB(sx + 10, sy + 10, 200) : kBackground) << "at " << x << "," << y;
         }
     }

@@ -111,7 +111,7 @@ TEST(GdiDeleteObject, DeletingADcLetsGoOfWhatItHeld) {
 }
 
 TEST(GdiStockObjects, AreNeverFreed) {
-    const int stock[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH,
+    const int stock[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH,     NULL_BRUSH,
                          WHITE_PEN,   BLACK_PEN,    NULL_PEN,   SYSTEM_FONT,  DEFAULT_GUI_FONT};
     for (int index : stock) {
         HGDIOBJ object = GetStockObject(index);

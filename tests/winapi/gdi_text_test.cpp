@@ -18,10 +18,14 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 char Legend(COLORREF c) {
     switch (c) {
-        case kBlack: return '#';
-        case kWhite: return '.';
-        case kGray: return ' ';
-        default: return '?';
+        case kBlack:
+            return '#';
+        case kWhite:
+            return '.';
+        case kGray:
+            return ' ';
+        default:
+            return '?';
     }
 }
 

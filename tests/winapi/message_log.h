@@ -36,11 +36,11 @@ inline Expected Optional(Expected line) {
 
 inline std::string MessageText(UINT message) {
     static const std::map<UINT, const char*> kNames = {
-        {WM_NCCREATE, "WM_NCCREATE"},     {WM_CREATE, "WM_CREATE"},       {WM_DESTROY, "WM_DESTROY"},
-        {WM_NCDESTROY, "WM_NCDESTROY"},   {WM_SETFOCUS, "WM_SETFOCUS"},   {WM_KILLFOCUS, "WM_KILLFOCUS"},
+        {WM_NCCREATE, "WM_NCCREATE"},     {WM_CREATE, "WM_CREATE"},         {WM_DESTROY, "WM_DESTROY"},
+        {WM_NCDESTROY, "WM_NCDESTROY"},   {WM_SETFOCUS, "WM_SETFOCUS"},     {WM_KILLFOCUS, "WM_KILLFOCUS"},
         {WM_PAINT, "WM_PAINT"},           {WM_ERASEBKGND, "WM_ERASEBKGND"}, {WM_TIMER, "WM_TIMER"},
-        {WM_KEYDOWN, "WM_KEYDOWN"},       {WM_KEYUP, "WM_KEYUP"},         {WM_CHAR, "WM_CHAR"},
-        {WM_CLOSE, "WM_CLOSE"},           {WM_ACTIVATE, "WM_ACTIVATE"},   {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},       {WM_KEYUP, "WM_KEYUP"},           {WM_CHAR, "WM_CHAR"},
+        {WM_CLOSE, "WM_CLOSE"},           {WM_ACTIVATE, "WM_ACTIVATE"},     {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
         {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
     };
     auto it = kNames.find(message);
@@ -139,9 +139,18 @@ private:
     bool Recorded(UINT message) const {
         if (ignored_.count(message)) return false;
         switch (message) {
-            case WM_NCCREATE: case WM_CREATE: case WM_DESTROY: case WM_NCDESTROY: case WM_SETFOCUS:
-            case WM_KILLFOCUS: case WM_PAINT: case WM_ERASEBKGND: case WM_TIMER: case WM_KEYDOWN:
-            case WM_KEYUP: case WM_CLOSE:
+            case WM_NCCREATE:
+            case WM_CREATE:
+            case WM_DESTROY:
+            case WM_NCDESTROY:
+            case WM_SETFOCUS:
+            case WM_KILLFOCUS:
+            case WM_PAINT:
+            case WM_ERASEBKGND:
+            case WM_TIMER:
+            case WM_KEYDOWN:
+            case WM_KEYUP:
+            case WM_CLOSE:
                 return true;
             default:
                 return message >= WM_USER || extra_.count(message) > 0;
@@ -203,8 +212,7 @@ protected:
         }
         for (const std::string& name : classes_) UnregisterClassA(name.c_str(), GetModuleHandleA(nullptr));
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
         MessageLog::Current() = nullptr;
         // Whatever a test made, destroying its windows gives everything back.
         test_platform::ExpectWindowSystemEmpty();

@@ -94,8 +94,8 @@ TEST_F(Queue, TranslateMessagePostsCharactersForCharacterKeysOnly) {
     struct Case {
         WPARAM key;
         WPARAM character;  // 0: no WM_CHAR
-    } cases[] = {{'A', 'a'}, {'7', '7'}, {VK_SPACE, ' '}, {VK_RETURN, '\r'}, {VK_ESCAPE, 0x1B},
-                 {VK_LEFT, 0},   {VK_F4, 0}};
+    } cases[] = {{'A', 'a'},        {'7', '7'},   {VK_SPACE, ' '}, {VK_RETURN, '\r'},
+                 {VK_ESCAPE, 0x1B}, {VK_LEFT, 0}, {VK_F4, 0}};
     for (const Case& c : cases) {
         const MSG key{w, WM_KEYDOWN, c.key, 1, 0, {}};
         EXPECT_TRUE(TranslateMessage(&key)) << c.key;  // every key message counts as translated
@@ -113,9 +113,8 @@ TEST_F(Queue, TranslateMessagePostsCharactersForCharacterKeysOnly) {
 
 TEST_F(Queue, SendMessageCallsTheProcedureAtOnce) {
     HWND w = Make("w", WS_POPUP);
-    log.On("w", WM_USER + 3, [](HWND, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        return static_cast<LRESULT>(wParam) + lParam;
-    });
+    log.On("w", WM_USER + 3,
+           [](HWND, WPARAM wParam, LPARAM lParam) -> LRESULT { return static_cast<LRESULT>(wParam) + lParam; });
     log.Take();
     EXPECT_EQ(SendMessageA(w, WM_USER + 3, 40, 2), 42);
     ExpectLog({{"w", WM_USER + 3, "w=40"}});

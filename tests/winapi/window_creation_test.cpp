@@ -56,7 +56,8 @@ TEST_F(WindowCreation, CreateAnswerOfMinusOneDestroysTheWindow) {
     EXPECT_EQ(Make("doomed", WS_POPUP | WS_VISIBLE), nullptr);
     // CreateWindowExA, abandoned by WM_CREATE: the window is destroyed, WM_DESTROY first
     // (ours; Wine sends WM_NCDESTROY alone).
-    ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, Optional({"doomed", WM_DESTROY}), {"doomed", WM_NCDESTROY}});
+    ExpectLog(
+        {{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, Optional({"doomed", WM_DESTROY}), {"doomed", WM_NCDESTROY}});
     EXPECT_FALSE(IsWindow(during));
 }
 
@@ -154,8 +155,8 @@ TEST_F(WindowCreation, ClassWithLiveWindowsCannotBeUnregistered) {
 }
 
 TEST_F(WindowCreation, DefaultPositionPutsAPopUpAtTheScreensTopLeft) {
-    HWND frame = CreateWindowExA(0, kClass, "frame", WS_POPUP | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 640,
-                                 480, nullptr, nullptr, GetModuleHandleA(nullptr), const_cast<char*>("frame"));
+    HWND frame = CreateWindowExA(0, kClass, "frame", WS_POPUP | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), const_cast<char*>("frame"));
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(frame, &rect));
     EXPECT_EQ(rect.left, 0);
@@ -169,21 +170,17 @@ TEST_F(WindowCreation, ClientAreaIsWhatAdjustWindowRectExAskedFor) {
         DWORD style;
         bool unchanged;  // no border, no caption: the window is its client area
     } cases[] = {
-        {WS_POPUP | WS_SYSMENU, true},
-        {WS_POPUP, true},
-        {WS_POPUP | WS_BORDER, false},
-        {WS_POPUP | WS_CAPTION | WS_SYSMENU, false},
-        {WS_OVERLAPPEDWINDOW, false},
-        {WS_POPUP | WS_DLGFRAME, false},
+        {WS_POPUP | WS_SYSMENU, true}, {WS_POPUP, true},
+        {WS_POPUP | WS_BORDER, false}, {WS_POPUP | WS_CAPTION | WS_SYSMENU, false},
+        {WS_OVERLAPPEDWINDOW, false},  {WS_POPUP | WS_DLGFRAME, false},
     };
     for (const Case& c : cases) {
         RECT outer{0, 0, 320, 200};
         ASSERT_TRUE(AdjustWindowRectEx(&outer, c.style, FALSE, 0));
         EXPECT_EQ(outer.left == 0 && outer.top == 0 && outer.right == 320 && outer.bottom == 200, c.unchanged)
             << std::hex << c.style;
-        HWND w = CreateWindowExA(0, kClass, "w", c.style, 30, 40, outer.right - outer.left,
-                                 outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                 const_cast<char*>("w"));
+        HWND w = CreateWindowExA(0, kClass, "w", c.style, 30, 40, outer.right - outer.left, outer.bottom - outer.top,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), const_cast<char*>("w"));
         RECT client{};
         ASSERT_TRUE(GetClientRect(w, &client));
         EXPECT_EQ(client.right, 320) << std::hex << c.style;

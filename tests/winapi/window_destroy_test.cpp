@@ -175,21 +175,46 @@ TEST_F(WindowDestroy, StaleHandlesFailHarmlessly) {
         {"SetFocus", false, [](HWND h) { return SetFocus(h) == nullptr; }},
         {"GetWindowLongPtrA", true, [](HWND h) { return GetWindowLongPtrA(h, GWLP_USERDATA) == 0; }},
         {"SetWindowLongPtrA", true, [](HWND h) { return SetWindowLongPtrA(h, GWLP_USERDATA, 5) == 0; }},
-        {"GetClientRect", true, [](HWND h) { RECT r; return !GetClientRect(h, &r); }},
-        {"GetWindowRect", true, [](HWND h) { RECT r; return !GetWindowRect(h, &r); }},
-        {"ClientToScreen", true, [](HWND h) { POINT p{}; return !ClientToScreen(h, &p); }},
-        {"ScreenToClient", true, [](HWND h) { POINT p{}; return !ScreenToClient(h, &p); }},
+        {"GetClientRect", true,
+         [](HWND h) {
+             RECT r;
+             return !GetClientRect(h, &r);
+         }},
+        {"GetWindowRect", true,
+         [](HWND h) {
+             RECT r;
+             return !GetWindowRect(h, &r);
+         }},
+        {"ClientToScreen", true,
+         [](HWND h) {
+             POINT p{};
+             return !ClientToScreen(h, &p);
+         }},
+        {"ScreenToClient", true,
+         [](HWND h) {
+             POINT p{};
+             return !ScreenToClient(h, &p);
+         }},
         {"InvalidateRect", false, [](HWND h) { return !InvalidateRect(h, nullptr, TRUE); }},
         {"ValidateRect", false, [](HWND h) { return !ValidateRect(h, nullptr); }},
-        {"GetUpdateRect", true, [](HWND h) { RECT r; return !GetUpdateRect(h, &r, FALSE); }},
-        {"BeginPaint", true, [](HWND h) { PAINTSTRUCT ps; return BeginPaint(h, &ps) == nullptr; }},
+        {"GetUpdateRect", true,
+         [](HWND h) {
+             RECT r;
+             return !GetUpdateRect(h, &r, FALSE);
+         }},
+        {"BeginPaint", true,
+         [](HWND h) {
+             PAINTSTRUCT ps;
+             return BeginPaint(h, &ps) == nullptr;
+         }},
         {"GetDC", false, [](HWND h) { return GetDC(h) == nullptr; }},
         {"SetTimer", false, [](HWND h) { return SetTimer(h, 1, 10, nullptr) == 0; }},
         {"KillTimer", true, [](HWND h) { return !KillTimer(h, 1); }},
         {"PostMessageA", false, [](HWND h) { return !PostMessageA(h, WM_USER, 0, 0); }},
         {"SendMessageA", true, [](HWND h) { return SendMessageA(h, WM_USER, 0, 0) == 0; }},
         {"DefWindowProcA", true, [](HWND h) { return DefWindowProcA(h, WM_CLOSE, 0, 0) == 0; }},
-        {"DispatchMessageA", true, [](HWND h) {
+        {"DispatchMessageA", true,
+         [](HWND h) {
              MSG msg{h, WM_USER, 0, 0, 0, {}};
              return DispatchMessageA(&msg) == 0;
          }},

@@ -29,7 +29,8 @@ TEST_F(WindowLayer, AbandonedCreationStillGetsDestroy) {
     EXPECT_EQ(Make("doomed", WS_CHILD | WS_VISIBLE, frame), nullptr);
     // CreateWindowExA, abandoned by WM_CREATE: the frame's clean-up runs in WM_DESTROY
     // (ours; Wine sends WM_NCDESTROY alone).
-    ExpectLog({{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, Optional({"doomed", WM_DESTROY}), {"doomed", WM_NCDESTROY}});
+    ExpectLog(
+        {{"doomed", WM_NCCREATE}, {"doomed", WM_CREATE}, Optional({"doomed", WM_DESTROY}), {"doomed", WM_NCDESTROY}});
 }
 
 TEST_F(WindowLayer, FocusInADescendantMovesToTheDyingWindowsParent) {

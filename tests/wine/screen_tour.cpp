@@ -64,9 +64,7 @@ bool ScreenTour::FindGameWindow(std::string* failure) {
     return true;
 }
 
-bool ScreenTour::Capture(test_support::RgbImage* picture) {
-    return x_.Capture(left_, top_, width_, height_, picture);
-}
+bool ScreenTour::Capture(test_support::RgbImage* picture) { return x_.Capture(left_, top_, width_, height_, picture); }
 
 bool ScreenTour::AtRest(const std::string& point, bool changes, TourResult* result) {
     const auto deadline = Clock::now() + kPictureTimeout;
@@ -116,7 +114,10 @@ TourResult ScreenTour::Run() {
         const char* point;
     };
     const Step opening[] = {
-        {NoSymbol, "title-0"},  {XK_Down, "title-1"}, {XK_Up, "title-0-again"}, {XK_Return, "play"},
+        {NoSymbol, "title-0"},
+        {XK_Down, "title-1"},
+        {XK_Up, "title-0-again"},
+        {XK_Return, "play"},
     };
     for (const Step& step : opening) {
         if (step.key != NoSymbol) x_.Tap(step.key);
@@ -132,7 +133,7 @@ TourResult ScreenTour::Run() {
     if (!AtRest("play-landed", false, &result)) return result;
 
     const Step closing[] = {
-        {XK_Escape, "title-after-play"}, {XK_Down, "title-1-again"}, {XK_Return, "highscore"},
+        {XK_Escape, "title-after-play"},      {XK_Down, "title-1-again"},     {XK_Return, "highscore"},
         {XK_Escape, "title-after-highscore"}, {XK_Down, "title-1-once-more"}, {XK_Down, "title-2"},
     };
     for (const Step& step : closing) {

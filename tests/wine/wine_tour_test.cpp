@@ -100,14 +100,16 @@ protected:
     }
 
     void Save(const TourResult& tour, const std::string& build) {
-        for (const auto& shot : tour.shots) test_support::WritePng(shots_ + "/" + build + "-" + shot.point + ".png", shot.picture);
+        for (const auto& shot : tour.shots)
+            test_support::WritePng(shots_ + "/" + build + "-" + shot.point + ".png", shot.picture);
     }
 
     std::string windowsRunDir_, prefix_, shots_;
 };
 
 TEST_F(WineTour, SamePicturesAtEveryPointAndStatusZero) {
-    const TourResult linuxTour = Tour({CORVANEL_EXE}, CORVANEL_RUN_DIR, {{"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"}});
+    const TourResult linuxTour =
+        Tour({CORVANEL_EXE}, CORVANEL_RUN_DIR, {{"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", "1"}});
     Save(linuxTour, "linux");
     const TourResult wineTour =
         Tour({CORVANEL_WINE_RUN, "corvanel.exe"}, windowsRunDir_, {{"CORVANEL_WINEPREFIX", prefix_}});
@@ -145,8 +147,8 @@ TEST_F(WineTour, SamePicturesAtEveryPointAndStatusZero) {
         std::string text = row(point, std::to_string(difference.pixels));
         if (difference.pixels) text += "  " + where(difference.bounds);
         if (mask.right) {
-            const long inside = Compare(linuxTour.shots[i].picture, wineTour.shots[i].picture, kNothing).pixels -
-                                difference.pixels;
+            const long inside =
+                Compare(linuxTour.shots[i].picture, wineTour.shots[i].picture, kNothing).pixels - difference.pixels;
             text += "  outside the text line " + where(mask) + ", " + std::to_string(inside) + " inside it";
         }
         line(text);

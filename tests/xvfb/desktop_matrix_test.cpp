@@ -33,14 +33,14 @@ constexpr int kWidth = 640, kHeight = 480;  // the game's window
 
 struct Desktop {
     int width, height;
-    int fits;  // the largest whole scale at which the window fits, at least 1
+    int fits;              // the largest whole scale at which the window fits, at least 1
     int programScale = 1;  // CORVANEL_SCALE: the program sees the desktop divided by it
 };
 
 const Desktop kDesktops[] = {
-    {320, 240, 1},   {640, 400, 1},  {800, 400, 1},   {800, 600, 1},      {1024, 600, 1},
-    {1366, 768, 1},  {1920, 1080, 2}, {1080, 1920, 1}, {3840, 2160, 4},
-    {1920, 1080, 1, 3},  // a 640 x 360 desktop for the program, its window three times its size
+    {320, 240, 1},   {640, 400, 1},   {800, 400, 1},   {800, 600, 1},      {1024, 600, 1}, {1366, 768, 1},
+    {1920, 1080, 2}, {1080, 1920, 1}, {3840, 2160, 4}, {1920, 1080, 1, 3},  // a 640 x 360 desktop for the program, its
+                                                                            // window three times its size
 };
 
 // One run of the game: its window at `scale` first, then, with
@@ -187,7 +187,8 @@ TEST_P(DesktopMatrix, EveryDesktopShowsTheWholeScaledPicture) {
 std::string ManagerName(const ::testing::TestParamInfo<WindowManager>& param) {
     return param.param == WindowManager::Openbox ? "Openbox" : "NoWindowManager";
 }
-INSTANTIATE_TEST_SUITE_P(, DesktopMatrix, ::testing::Values(WindowManager::Absent, WindowManager::Openbox), ManagerName);
+INSTANTIATE_TEST_SUITE_P(, DesktopMatrix, ::testing::Values(WindowManager::Absent, WindowManager::Openbox),
+                         ManagerName);
 
 // CORVANEL_SCALE takes a whole number from 1 to 16 written in digits alone;
 // anything else ends the start with status 2 and one line.
@@ -200,18 +201,16 @@ TEST(ScaleHook, RefusesAnythingButAWholeNumberFrom1To16) {
         SCOPED_TRACE(std::string("CORVANEL_SCALE=\"") + value + "\"");
         const std::string said = xvfb::ShotsFolder() + "/scale-hook-stderr.txt";
         test_support::ChildProcess game;
-        ASSERT_TRUE(game.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$STDERR\"", build_paths::kExe}, build_paths::kRunDir,
-                               {{"DISPLAY", x.DisplayName()},
-                                {"CORVANEL_VIDEO", "sdl"},
-                                {"CORVANEL_SCALE", value},
-                                {"STDERR", said}},
-                               &error))
+        ASSERT_TRUE(game.Start(
+            {"/bin/sh", "-c", "exec \"$0\" 2>\"$STDERR\"", build_paths::kExe}, build_paths::kRunDir,
+            {{"DISPLAY", x.DisplayName()}, {"CORVANEL_VIDEO", "sdl"}, {"CORVANEL_SCALE", value}, {"STDERR", said}},
+            &error))
             << error;
         EXPECT_EQ(game.Wait(20000), 2);
         std::ostringstream text;
         text << std::ifstream(said).rdbuf();
-        EXPECT_EQ(text.str(), std::string("CORVANEL_SCALE: expected a whole number from 1 to 16, got \"") + value +
-                                  "\"\n");
+        EXPECT_EQ(text.str(),
+                  std::string("CORVANEL_SCALE: expected a whole number from 1 to 16, got \"") + value + "\"\n");
     }
 }
 

@@ -190,7 +190,8 @@ bool XSession::Capture(int x, int y, int width, int height, test_support::RgbIma
     // place: a 3840 x 2160 screen pixel by pixel through XGetPixel takes seconds.
     const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst;
     for (int row = 0; row < height; ++row) {
-        const uint32_t* line = reinterpret_cast<const uint32_t*>(shot->data + static_cast<ptrdiff_t>(row) * shot->bytes_per_line);
+        const uint32_t* line =
+            reinterpret_cast<const uint32_t*>(shot->data + static_cast<ptrdiff_t>(row) * shot->bytes_per_line);
         for (int col = 0; col < width; ++col) {
             const unsigned long p = direct ? line[col] : XGetPixel(shot, col, row);
             uint8_t* out = &image->rgb[(static_cast<size_t>(row) * width + col) * 3];

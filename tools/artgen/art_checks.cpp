@@ -33,18 +33,15 @@ std::string At(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_s
 bool HasInk(const Canvas& picture, int left, int top, int right, int bottom) {
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            if (picture.Opaque(x, y))
-                return true;
+            if (picture.Opaque(x, y)) return true;
     return false;
 }
 
 bool SameLook(const Canvas& picture, int leftA, int leftB, int top) {
     for (int y = top; y < top + 30; ++y)
         for (int x = 0; x < 100; ++x) {
-            if (picture.Opaque(leftA + x, y) != picture.Opaque(leftB + x, y))
-                return false;
-            if (picture.Opaque(leftA + x, y) && !(picture.At(leftA + x, y) == picture.At(leftB + x, y)))
-                return false;
+            if (picture.Opaque(leftA + x, y) != picture.Opaque(leftB + x, y)) return false;
+            if (picture.Opaque(leftA + x, y) && !(picture.At(leftA + x, y) == picture.At(leftB + x, y))) return false;
         }
     return true;
 }
@@ -80,7 +77,8 @@ void CheckSprite(const Sprite& sprite, const std::string& name) {
     const int x = sprite.AnchorX();
     const int y = sprite.AnchorY() - 1;
     if (!sprite.picture.Opaque(x, y))
-        throw ArtError(name + ": the pixel " + At(x, y) + " just above the anchor is clear; the character must stand on it");
+        throw ArtError(name + ": the pixel " + At(x, y) +
+                       " just above the anchor is clear; the character must stand on it");
     if (sprite.picture.At(x, y) == Rgb{255, 255, 255})
         throw ArtError(name + ": the pixel " + At(x, y) + " just above the anchor is white");
     for (int column = 0; column < sprite.picture.Width(); ++column)
@@ -90,8 +88,7 @@ void CheckSprite(const Sprite& sprite, const std::string& name) {
 }
 
 void CheckMenu(const Canvas& menu, const std::string& name) {
-    if (menu.Width() < 200 || menu.Height() < 110)
-        throw ArtError(name + ": must be at least 200 x 110");
+    if (menu.Width() < 200 || menu.Height() < 110) throw ArtError(name + ": must be at least 200 x 110");
     CheckKeySafe(menu, name);
     for (int item = 0; item < 3; ++item) {
         const int top = item * 40;
@@ -104,12 +101,10 @@ void CheckMenu(const Canvas& menu, const std::string& name) {
 }
 
 void CheckTitle(const Canvas& title, const std::string& name) {
-    if (title.Width() != 640 || title.Height() != 480)
-        throw ArtError(name + ": must be 640 x 480");
+    if (title.Width() != 640 || title.Height() != 480) throw ArtError(name + ": must be 640 x 480");
     for (int y = 0; y < title.Height(); ++y)
         for (int x = 0; x < title.Width(); ++x)
-            if (!title.Opaque(x, y))
-                throw ArtError(name + ": the pixel " + At(x, y) + " is not painted");
+            if (!title.Opaque(x, y)) throw ArtError(name + ": the pixel " + At(x, y) + " is not painted");
 }
 
 }  // namespace artgen

@@ -36,8 +36,7 @@ void WriteBmp(const std::filesystem::path& path, const Canvas& canvas) {
             out.U8(colour.g);
             out.U8(colour.r);
         }
-        for (uint32_t pad = static_cast<uint32_t>(canvas.Width()) * 3; pad < rowBytes; ++pad)
-            out.U8(0);
+        for (uint32_t pad = static_cast<uint32_t>(canvas.Width()) * 3; pad < rowBytes; ++pad) out.U8(0);
     }
     WriteFileAtomically(path, out.Bytes());
 }

@@ -23,13 +23,11 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            throw ArtError(temporary.string() + ": cannot be written");
+        if (!out) throw ArtError(temporary.string() + ": cannot be written");
     }
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
-    if (error)
-        throw ArtError(path.string() + ": cannot be replaced: " + error.message());
+    if (error) throw ArtError(path.string() + ": cannot be replaced: " + error.message());
 }
 
 }  // namespace artgen

@@ -14,16 +14,14 @@ namespace {
 
 std::set<int> FrameList(const SourceLine& line, size_t first) {
     std::set<int> frames;
-    for (size_t i = first; i < line.Size(); ++i)
-        frames.insert(line.Int(i));
+    for (size_t i = first; i < line.Size(); ++i) frames.insert(line.Int(i));
     return frames;
 }
 
 }  // namespace
 
 bool Character::Part::AppearsIn(int frame) const {
-    if (!only.empty() && !only.contains(frame))
-        return false;
+    if (!only.empty() && !only.contains(frame)) return false;
     return !except.contains(frame);
 }
 
@@ -67,8 +65,7 @@ void Character::LoadRig(const std::filesystem::path& path, const NamedColours& c
             }
             parts_.push_back(std::move(part));
         } else {
-            if (parts_.empty())
-                line.Fail("a shape before the first 'part'");
+            if (parts_.empty()) line.Fail("a shape before the first 'part'");
             Shape shape;
             shape.where = line;
             size_t at = 0;
@@ -87,14 +84,12 @@ void Character::LoadRig(const std::filesystem::path& path, const NamedColours& c
             } else if (kind == "ellipse") {
                 line.ExpectCount(at + 8);
                 colourAt = at + 7;
-                for (size_t i = at + 3; i < at + 7; ++i)
-                    shape.numbers.push_back(line.Number(i));
+                for (size_t i = at + 3; i < at + 7; ++i) shape.numbers.push_back(line.Number(i));
             } else if (kind == "polygon") {
                 colourAt = at + 3;
                 if (line.Size() < at + 10 || (line.Size() - at - 4) % 2 != 0)
                     line.Fail("a polygon needs its colour and at least three u v corners");
-                for (size_t i = at + 4; i < line.Size(); ++i)
-                    shape.numbers.push_back(line.Number(i));
+                for (size_t i = at + 4; i < line.Size(); ++i) shape.numbers.push_back(line.Number(i));
             } else {
                 line.Fail("unknown shape '" + kind + "'");
             }
@@ -103,8 +98,7 @@ void Character::LoadRig(const std::filesystem::path& path, const NamedColours& c
             parts_.back().shapes.push_back(std::move(shape));
         }
     }
-    if (!haveColours)
-        throw ArtError(path.string() + ": no 'colours' line (outline, shade and light)");
+    if (!haveColours) throw ArtError(path.string() + ": no 'colours' line (outline, shade and light)");
 }
 
 void Character::LoadPoses(const std::filesystem::path& path) {
@@ -132,8 +126,7 @@ void Character::LoadPoses(const std::filesystem::path& path) {
                 if (base < 0 || base >= static_cast<int>(poses_.size()))
                     line.Fail("'from' names a frame not yet defined");
                 const Vec2 shift = line.Size() == 12 ? Vec2{line.Number(10), line.Number(11)} : Vec2{};
-                for (const auto& [name, at] : poses_[static_cast<size_t>(base)].joints)
-                    pose.joints[name] = at + shift;
+                for (const auto& [name, at] : poses_[static_cast<size_t>(base)].joints) pose.joints[name] = at + shift;
             }
             poses_.push_back(std::move(pose));
         } else if (poses_.empty()) {
@@ -144,8 +137,7 @@ void Character::LoadPoses(const std::filesystem::path& path) {
             const Vec2 by{line.Number(1), line.Number(2)};
             for (size_t i = 3; i < line.Size(); ++i) {
                 const auto found = poses_.back().joints.find(line.Word(i));
-                if (found == poses_.back().joints.end())
-                    line.Fail("no joint '" + line.Word(i) + "' to shift");
+                if (found == poses_.back().joints.end()) line.Fail("no joint '" + line.Word(i) + "' to shift");
                 found->second = found->second + by;
             }
         } else {
@@ -157,23 +149,20 @@ void Character::LoadPoses(const std::filesystem::path& path) {
 
 std::vector<Sprite> Character::RenderFrames() const {
     std::vector<Sprite> sprites;
-    for (size_t frame = 0; frame < poses_.size(); ++frame)
-        sprites.push_back(Render(static_cast<int>(frame)));
+    for (size_t frame = 0; frame < poses_.size(); ++frame) sprites.push_back(Render(static_cast<int>(frame)));
     return sprites;
 }
 
 void Character::FillShape(Mask& mask, const Shape& shape, const Pose& pose, double scale) const {
     auto joint = [&](const std::string& name) {
         const auto found = pose.joints.find(name);
-        if (found == pose.joints.end())
-            shape.where.Fail("joint '" + name + "' has no place in this frame");
+        if (found == pose.joints.end()) shape.where.Fail("joint '" + name + "' has no place in this frame");
         return found->second;
     };
     const Vec2 a = joint(shape.from);
     const Vec2 b = joint(shape.to);
     std::vector<double> n = shape.numbers;
-    for (double& number : n)
-        number *= scale;
+    for (double& number : n) number *= scale;
     if (shape.kind == ShapeKind::Limb) {
         FillCapsule(mask, a, b, n[0], n[1]);
         return;
@@ -182,8 +171,7 @@ void Character::FillShape(Mask& mask, const Shape& shape, const Pose& pose, doub
     // positive to the right of a bone that points up.
     const Vec2 bone = b - a;
     const double length = std::sqrt(Dot(bone, bone));
-    if (length == 0)
-        shape.where.Fail("the bone " + shape.from + "-" + shape.to + " has no length in this frame");
+    if (length == 0) shape.where.Fail("the bone " + shape.from + "-" + shape.to + " has no length in this frame");
     const Vec2 along = bone * (1.0 / length);
     const Vec2 across{-along.y, along.x};
     auto place = [&](double u, double v) { return a + along * u + across * v; };
@@ -191,8 +179,7 @@ void Character::FillShape(Mask& mask, const Shape& shape, const Pose& pose, doub
         FillEllipse(mask, place(n[0], n[1]), along, n[2], n[3]);
     } else {
         std::vector<Vec2> corners;
-        for (size_t i = 0; i + 1 < n.size(); i += 2)
-            corners.push_back(place(n[i], n[i + 1]));
+        for (size_t i = 0; i + 1 < n.size(); i += 2) corners.push_back(place(n[i], n[i + 1]));
         FillPolygon(mask, corners);
     }
 }
@@ -211,8 +198,7 @@ Canvas Character::RenderView(int frame, Vec2 topLeft, double side, int size) con
         throw ArtError("there is no frame " + std::to_string(frame) + " to draw a view of");
     const double scale = size / side;
     Pose pose = poses_[static_cast<size_t>(frame)];
-    for (auto& [name, place] : pose.joints)
-        place = (place - topLeft) * scale;
+    for (auto& [name, place] : pose.joints) place = (place - topLeft) * scale;
     return Paint(frame, pose, scale, size, size);
 }
 
@@ -223,21 +209,17 @@ Canvas Character::Paint(int frame, const Pose& pose, double scale, int width, in
     const auto scaled = [scale](int pixels) { return std::max(1, static_cast<int>(std::lround(pixels * scale))); };
     const int outline = scaled(1), shadeDepth = scaled(shadeDepth_), lightDepth = scaled(lightDepth_);
     const auto shaded = [&](Rgb base, int x, int y, const Mask& part) {
-        if (!part.Test(x + shadeDepth, y + shadeDepth))
-            return Mix(base, shade_, shadeAmount_);
-        if (!part.Test(x - lightDepth, y - lightDepth))
-            return Mix(base, light_, lightAmount_);
+        if (!part.Test(x + shadeDepth, y + shadeDepth)) return Mix(base, shade_, shadeAmount_);
+        if (!part.Test(x - lightDepth, y - lightDepth)) return Mix(base, light_, lightAmount_);
         return base;
     };
 
     for (const Part& part : parts_) {
-        if (!part.AppearsIn(frame))
-            continue;
+        if (!part.AppearsIn(frame)) continue;
         Mask body(width, height);
         std::vector<Mask> fills;
         for (const Shape& shape : part.shapes) {
-            if (shape.detail)
-                continue;
+            if (shape.detail) continue;
             fills.emplace_back(width, height);
             FillShape(fills.back(), shape, pose, scale);
             body.Add(fills.back());
@@ -245,27 +227,22 @@ Canvas Character::Paint(int frame, const Pose& pose, double scale, int width, in
         const Mask outlined = body.Grown(outline);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                if (outlined.Test(x, y))
-                    canvas.Set(x, y, outline_);
+                if (outlined.Test(x, y)) canvas.Set(x, y, outline_);
         size_t fill = 0;
         for (const Shape& shape : part.shapes) {
-            if (shape.detail)
-                continue;
+            if (shape.detail) continue;
             const Mask& m = fills[fill++];
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
-                    if (m.Test(x, y))
-                        canvas.Set(x, y, shaded(shape.colour, x, y, body));
+                    if (m.Test(x, y)) canvas.Set(x, y, shaded(shape.colour, x, y, body));
         }
         for (const Shape& shape : part.shapes) {
-            if (!shape.detail)
-                continue;
+            if (!shape.detail) continue;
             Mask m(width, height);
             FillShape(m, shape, pose, scale);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
-                    if (m.Test(x, y))
-                        canvas.Set(x, y, shape.colour);
+                    if (m.Test(x, y)) canvas.Set(x, y, shape.colour);
         }
         figure.Add(outlined);
     }
@@ -273,8 +250,7 @@ Canvas Character::Paint(int frame, const Pose& pose, double scale, int width, in
     const Mask silhouette = figure.Grown(outline);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (silhouette.Test(x, y) && !figure.Test(x, y))
-                canvas.Set(x, y, outline_);
+            if (silhouette.Test(x, y) && !figure.Test(x, y)) canvas.Set(x, y, outline_);
     return canvas;
 }
 

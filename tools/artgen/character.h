@@ -44,15 +44,15 @@ private:
     enum class ShapeKind { Limb, Ellipse, Polygon };
     struct Shape {
         ShapeKind kind = ShapeKind::Limb;
-        std::string from, to;          // the bone the shape hangs on
-        std::vector<double> numbers;   // limb: ra rb; ellipse: u v ru rv; polygon: u v pairs
+        std::string from, to;         // the bone the shape hangs on
+        std::vector<double> numbers;  // limb: ra rb; ellipse: u v ru rv; polygon: u v pairs
         Rgb colour;
-        bool detail = false;           // drawn flat over the part, no outline or shading
+        bool detail = false;  // drawn flat over the part, no outline or shading
         SourceLine where;
     };
     struct Part {
         std::string name;
-        std::set<int> only;            // empty: every frame
+        std::set<int> only;  // empty: every frame
         std::set<int> except;
         std::vector<Shape> shapes;
         bool AppearsIn(int frame) const;

@@ -34,8 +34,7 @@ NamedColours NamedColours::Load(const std::filesystem::path& path) {
 
 Rgb NamedColours::Get(const std::string& name, const SourceLine& where) const {
     const auto found = colours_.find(name);
-    if (found == colours_.end())
-        where.Fail("no colour named '" + name + "' in the palette");
+    if (found == colours_.end()) where.Fail("no colour named '" + name + "' in the palette");
     return found->second;
 }
 

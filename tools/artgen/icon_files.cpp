@@ -30,16 +30,14 @@ std::vector<Rgb> IconPalette(const Canvas& icon) {
 }
 
 uint8_t IndexOf(const std::vector<Rgb>& palette, const Canvas& icon, int x, int y) {
-    if (!icon.Opaque(x, y))
-        return 0;
+    if (!icon.Opaque(x, y)) return 0;
     return static_cast<uint8_t>(std::find(palette.begin(), palette.end(), icon.At(x, y)) - palette.begin());
 }
 
 }  // namespace
 
 void WriteIco(const std::filesystem::path& path, const Canvas& icon) {
-    if (icon.Width() != 32 || icon.Height() != 32)
-        throw ArtError("the icon must be 32 x 32");
+    if (icon.Width() != 32 || icon.Height() != 32) throw ArtError("the icon must be 32 x 32");
     const std::vector<Rgb> palette = IconPalette(icon);
     constexpr uint32_t kColourRowBytes = 16;  // 32 pixels of 4 bits
     constexpr uint32_t kMaskRowBytes = 4;     // 32 pixels of 1 bit
@@ -82,8 +80,7 @@ void WriteIco(const std::filesystem::path& path, const Canvas& icon) {
         for (int x = 0; x < 32; x += 8) {
             uint8_t bits = 0;
             for (int bit = 0; bit < 8; ++bit)
-                if (!icon.Opaque(x + bit, y))
-                    bits = static_cast<uint8_t>(bits | (0x80 >> bit));
+                if (!icon.Opaque(x + bit, y)) bits = static_cast<uint8_t>(bits | (0x80 >> bit));
             out.U8(bits);
         }
     WriteFileAtomically(path, out.Bytes());
@@ -98,24 +95,25 @@ void WriteIconTableSource(const std::filesystem::path& path, const Canvas& icon,
         "\n"
         "namespace {\n"
         "\n"
-        "const uint32_t kIconPixels[" + std::to_string(icon.Width() * icon.Height()) + "] = {\n";
+        "const uint32_t kIconPixels[" +
+        std::to_string(icon.Width() * icon.Height()) + "] = {\n";
     char word[16];
     for (int y = 0; y < icon.Height(); ++y)
         for (int x = 0; x < icon.Width(); ++x) {
             const Rgb c = icon.At(x, y);
             const uint32_t argb = icon.Opaque(x, y) ? 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b : 0u;
             std::snprintf(word, sizeof word, " 0x%08X,", argb);
-            if (x % 8 == 0)
-                text += "   ";
+            if (x % 8 == 0) text += "   ";
             text += word;
-            if (x % 8 == 7 || x == icon.Width() - 1)
-                text += "\n";
+            if (x % 8 == 7 || x == icon.Width() - 1) text += "\n";
         }
     text +=
         "};\n"
         "\n"
         "const CorvanelIconResource kIcons[] = {\n"
-        "    {" + idName + ", " + std::to_string(icon.Width()) + ", kIconPixels},\n"
+        "    {" +
+        idName + ", " + std::to_string(icon.Width()) +
+        ", kIconPixels},\n"
         "};\n"
         "\n"
         "}  // namespace\n"

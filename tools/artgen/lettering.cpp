@@ -15,10 +15,8 @@ struct Font::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     ~Impl() {
-        if (face)
-            FT_Done_Face(face);
-        if (library)
-            FT_Done_FreeType(library);
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
     }
 };
 
@@ -59,10 +57,10 @@ Coverage Font::Render(const std::string& text, int pixelSize) const {
             for (unsigned column = 0; column < bitmap.width; ++column) {
                 const int x = left + static_cast<int>(column);
                 const int y = top + static_cast<int>(row);
-                if (x < 0 || y < 0 || x >= boardWidth || y >= boardHeight)
-                    continue;
+                if (x < 0 || y < 0 || x >= boardWidth || y >= boardHeight) continue;
                 const uint8_t value = bitmap.buffer[static_cast<int>(row) * bitmap.pitch + static_cast<int>(column)];
-                uint8_t& cell = board[static_cast<size_t>(y) * static_cast<size_t>(boardWidth) + static_cast<size_t>(x)];
+                uint8_t& cell =
+                    board[static_cast<size_t>(y) * static_cast<size_t>(boardWidth) + static_cast<size_t>(x)];
                 cell = std::max(cell, value);
             }
         pen += slot->advance.x;
@@ -79,13 +77,13 @@ Coverage Font::Render(const std::string& text, int pixelSize) const {
                 inkBottom = std::max(inkBottom, y);
             }
     Coverage result;
-    if (inkRight < 0)
-        return result;
+    if (inkRight < 0) return result;
     result.width = inkRight - inkLeft + 1;
     result.height = inkBottom - inkTop + 1;
     for (int y = inkTop; y <= inkBottom; ++y)
         for (int x = inkLeft; x <= inkRight; ++x)
-            result.alpha.push_back(board[static_cast<size_t>(y) * static_cast<size_t>(boardWidth) + static_cast<size_t>(x)]);
+            result.alpha.push_back(
+                board[static_cast<size_t>(y) * static_cast<size_t>(boardWidth) + static_cast<size_t>(x)]);
     return result;
 }
 
@@ -111,8 +109,7 @@ Coverage Grown(const Coverage& ink, int radius) {
 
 void Paint(Canvas& canvas, const Coverage& coverage, int left, int top, Rgb colour) {
     for (int y = 0; y < coverage.height; ++y)
-        for (int x = 0; x < coverage.width; ++x)
-            canvas.Blend(left + x, top + y, colour, coverage.At(x, y) / 255.0);
+        for (int x = 0; x < coverage.width; ++x) canvas.Blend(left + x, top + y, colour, coverage.At(x, y) / 255.0);
 }
 
 }  // namespace
@@ -124,15 +121,12 @@ void DrawText(Canvas& canvas, const Font& font, const std::string& text, int pix
     const int top = centreY - ink.height / 2;
     const int grow = style.outline ? style.outlineWidth : 0;
     const Coverage body = grow > 0 ? Grown(ink, grow) : ink;
-    if (style.shadow)
-        Paint(canvas, body, left - grow + style.shadowX, top - grow + style.shadowY, *style.shadow);
-    if (style.outline && grow > 0)
-        Paint(canvas, body, left - grow, top - grow, *style.outline);
+    if (style.shadow) Paint(canvas, body, left - grow + style.shadowX, top - grow + style.shadowY, *style.shadow);
+    if (style.outline && grow > 0) Paint(canvas, body, left - grow, top - grow, *style.outline);
     for (int y = 0; y < ink.height; ++y) {
         const double t = ink.height > 1 ? static_cast<double>(y) / (ink.height - 1) : 0.0;
         const Rgb colour = Mix(style.fillTop, style.fillBottom, t);
-        for (int x = 0; x < ink.width; ++x)
-            canvas.Blend(left + x, top + y, colour, ink.At(x, y) / 255.0);
+        for (int x = 0; x < ink.width; ++x) canvas.Blend(left + x, top + y, colour, ink.At(x, y) / 255.0);
     }
 }
 

@@ -18,8 +18,7 @@ struct Coverage {
     int height = 0;
     std::vector<uint8_t> alpha;
     uint8_t At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return 0;
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
         return alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     }
 };

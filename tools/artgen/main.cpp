@@ -49,8 +49,7 @@ public:
     }
     std::string Get(const std::string& key) const {
         const auto found = values_.find(key);
-        if (found == values_.end())
-            throw ArtError("missing --" + key);
+        if (found == values_.end()) throw ArtError("missing --" + key);
         return found->second;
     }
     bool Has(const std::string& key) const { return values_.contains(key); }
@@ -62,8 +61,7 @@ private:
 void WritePicturePreviews(const fs::path& preview, const std::vector<Sprite>& sprites, const Canvas& menu,
                           const Canvas& title) {
     fs::create_directories(preview);
-    for (size_t i = 0; i < sprites.size(); ++i)
-        WritePreview(preview / FrameFile(i, ".png"), sprites[i].picture, 3);
+    for (size_t i = 0; i < sprites.size(); ++i) WritePreview(preview / FrameFile(i, ".png"), sprites[i].picture, 3);
     WriteSpriteSheetPreview(preview / "sprites.png", sprites, 2);
     WritePreview(preview / "StartupMenu.png", menu, 4);
     WritePreview(preview / "Title.png", title, 1);
@@ -74,8 +72,7 @@ void WritePicturePreviews(const fs::path& preview, const std::vector<Sprite>& sp
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 100; ++x) {
                 const int sx = x + (item == 0 ? 100 : 0), sy = y + 40 * item;
-                if (menu.Opaque(sx, sy))
-                    screen.Set(270 + x, 240 + 60 * item + y, menu.At(sx, sy));
+                if (menu.Opaque(sx, sy)) screen.Set(270 + x, 240 + 60 * item + y, menu.At(sx, sy));
             }
     WritePreview(preview / "TitleScreen.png", screen, 1);
 }
@@ -92,19 +89,16 @@ void MakePictures(const Options& options) {
     const Canvas menu = DrawPicture(assets / "menu.txt", colours, font, sprites);
     const Canvas title = DrawPicture(assets / "title.txt", colours, font, sprites);
     // Previews come first, so that a picture failing its checks can be looked at.
-    if (options.Has("preview"))
-        WritePicturePreviews(options.Get("preview"), sprites, menu, title);
+    if (options.Has("preview")) WritePicturePreviews(options.Get("preview"), sprites, menu, title);
 
     if (sprites.size() != kSpriteFrames)
         throw ArtError("the poses give " + std::to_string(sprites.size()) + " frames; the game needs 8");
-    for (size_t i = 0; i < sprites.size(); ++i)
-        CheckSprite(sprites[i], FrameFile(i, ".bmp"));
+    for (size_t i = 0; i < sprites.size(); ++i) CheckSprite(sprites[i], FrameFile(i, ".bmp"));
     CheckMenu(menu, "StartupMenu.bmp");
     CheckTitle(title, "Title.bmp");
 
     fs::create_directories(out);
-    for (size_t i = 0; i < sprites.size(); ++i)
-        WriteBmp(out / FrameFile(i, ".bmp"), sprites[i].picture);
+    for (size_t i = 0; i < sprites.size(); ++i) WriteBmp(out / FrameFile(i, ".bmp"), sprites[i].picture);
     WriteBmp(out / "StartupMenu.bmp", menu);
     WriteBmp(out / "Title.bmp", title);
 }
@@ -145,14 +139,12 @@ void MakeIconSizes(const Options& options) {
             line.ExpectCount(4);
             topLeft = {line.Number(1), line.Number(2)};
             side = line.Number(3);
-            if (side <= 0)
-                line.Fail("the view's side must be above 0");
+            if (side <= 0) line.Fail("the view's side must be above 0");
         } else if (word == "sizes") {
             line.ExpectAtLeast(2);
             for (size_t i = 1; i < line.Size(); ++i) {
                 sizes.push_back(line.Int(i));
-                if (sizes.back() < 1 || sizes.back() > 1024)
-                    line.Fail("a size must be 1 to 1024 pixels");
+                if (sizes.back() < 1 || sizes.back() > 1024) line.Fail("a size must be 1 to 1024 pixels");
             }
         } else {
             line.Fail("unknown command '" + word + "'");

@@ -24,8 +24,7 @@ namespace {
 void PaintMask(Canvas& canvas, const Mask& mask, Rgb colour) {
     for (int y = 0; y < mask.Height(); ++y)
         for (int x = 0; x < mask.Width(); ++x)
-            if (mask.Test(x, y))
-                canvas.Set(x, y, colour);
+            if (mask.Test(x, y)) canvas.Set(x, y, colour);
 }
 
 void PaintMaskGradient(Canvas& canvas, const Mask& mask, int top, int bottom, Rgb from, Rgb to) {
@@ -33,8 +32,7 @@ void PaintMaskGradient(Canvas& canvas, const Mask& mask, int top, int bottom, Rg
         const double t = bottom - top > 1 ? static_cast<double>(y - top) / (bottom - top - 1) : 0.0;
         const Rgb colour = Mix(from, to, t < 0 ? 0 : (t > 1 ? 1 : t));
         for (int x = 0; x < mask.Width(); ++x)
-            if (mask.Test(x, y))
-                canvas.Set(x, y, colour);
+            if (mask.Test(x, y)) canvas.Set(x, y, colour);
     }
 }
 
@@ -62,8 +60,7 @@ TextStyle ReadTextStyle(const SourceLine& line, size_t at, const NamedColours& c
             line.Fail("unknown text option '" + key + "'");
         }
     }
-    if (!haveFill)
-        line.Fail("text needs a fill colour");
+    if (!haveFill) line.Fail("text needs a fill colour");
     return style;
 }
 
@@ -79,14 +76,12 @@ Canvas DrawPicture(const std::filesystem::path& script, const NamedColours& colo
         const std::string& command = line.Word(0);
         if (command == "size") {
             line.ExpectCount(3);
-            if (sized)
-                line.Fail("the size is given twice");
+            if (sized) line.Fail("the size is given twice");
             canvas = Canvas(line.Int(1), line.Int(2));
             sized = true;
             continue;
         }
-        if (!sized)
-            line.Fail("the script must start with 'size'");
+        if (!sized) line.Fail("the script must start with 'size'");
         Mask mask(canvas.Width(), canvas.Height());
         if (command == "fill") {
             line.ExpectCount(2);
@@ -103,8 +98,7 @@ Canvas DrawPicture(const std::filesystem::path& script, const NamedColours& colo
             PaintMask(canvas, mask, colours.Get(line.Word(5), line));
         } else if (command == "roundrect") {
             line.ExpectAtLeast(7);
-            if (line.Size() > 8)
-                line.Fail("roundrect takes one or two colours");
+            if (line.Size() > 8) line.Fail("roundrect takes one or two colours");
             FillRoundRect(mask, line.Int(1), line.Int(2), line.Int(3), line.Int(4), line.Int(5));
             const Rgb top = colours.Get(line.Word(6), line);
             const Rgb bottom = line.Size() == 8 ? colours.Get(line.Word(7), line) : top;
@@ -117,8 +111,7 @@ Canvas DrawPicture(const std::filesystem::path& script, const NamedColours& colo
             if (line.Size() < 8 || line.Size() % 2 != 0)
                 line.Fail("a polygon needs a colour and at least three x y corners");
             std::vector<Vec2> corners;
-            for (size_t i = 2; i + 1 < line.Size(); i += 2)
-                corners.push_back(Vec2{line.Number(i), line.Number(i + 1)});
+            for (size_t i = 2; i + 1 < line.Size(); i += 2) corners.push_back(Vec2{line.Number(i), line.Number(i + 1)});
             FillPolygon(mask, corners);
             PaintMask(canvas, mask, colours.Get(line.Word(1), line));
         } else if (command == "line") {
@@ -131,8 +124,7 @@ Canvas DrawPicture(const std::filesystem::path& script, const NamedColours& colo
             line.ExpectCount(8);
             const Rgb colour = colours.Get(line.Word(1), line);
             const int left = line.Int(3), top = line.Int(4), right = line.Int(5), bottom = line.Int(6);
-            if (right <= left || bottom <= top)
-                line.Fail("scatter needs a non-empty rectangle");
+            if (right <= left || bottom <= top) line.Fail("scatter needs a non-empty rectangle");
             // A fixed little generator, so the same seed always scatters the same way.
             uint32_t state = static_cast<uint32_t>(line.Int(7));
             auto next = [&state] {
@@ -159,8 +151,7 @@ Canvas DrawPicture(const std::filesystem::path& script, const NamedColours& colo
             line.Fail("unknown command '" + command + "'");
         }
     }
-    if (!sized)
-        throw ArtError(script.string() + ": empty picture script");
+    if (!sized) throw ArtError(script.string() + ": empty picture script");
     return canvas;
 }
 

@@ -39,8 +39,7 @@ void WriteSpriteSheetPreview(const std::filesystem::path& path, const std::vecto
     const int floor = kGap + above;
     Canvas sheet(width, floor + below + kGap);
     for (int y = 0; y < sheet.Height(); ++y)
-        for (int x = 0; x < sheet.Width(); ++x)
-            sheet.Set(x, y, y == floor ? Rgb{120, 160, 120} : Rgb{255, 255, 255});
+        for (int x = 0; x < sheet.Width(); ++x) sheet.Set(x, y, y == floor ? Rgb{120, 160, 120} : Rgb{255, 255, 255});
     int left = kGap;
     for (const Sprite& s : sprites) {
         sheet.Draw(s.picture, left, floor - s.AnchorY());

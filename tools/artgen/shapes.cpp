@@ -22,8 +22,7 @@ template <typename Inside>
 void FillWhere(Mask& mask, const Box& box, Inside inside) {
     for (int y = box.top; y <= box.bottom; ++y)
         for (int x = box.left; x <= box.right; ++x)
-            if (inside(Vec2{static_cast<double>(x), static_cast<double>(y)}))
-                mask.Set(x, y);
+            if (inside(Vec2{static_cast<double>(x), static_cast<double>(y)})) mask.Set(x, y);
 }
 
 }  // namespace
@@ -31,13 +30,12 @@ void FillWhere(Mask& mask, const Box& box, Inside inside) {
 void FillEllipse(Mask& mask, Vec2 centre, Vec2 axis, double ru, double rv) {
     const Vec2 across{-axis.y, axis.x};
     const double reach = std::max(ru, rv);
-    FillWhere(mask, Bounds(mask, centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach),
-              [&](Vec2 p) {
-                  const Vec2 d = p - centre;
-                  const double u = Dot(d, axis) / ru;
-                  const double v = Dot(d, across) / rv;
-                  return u * u + v * v <= 1.0;
-              });
+    FillWhere(mask, Bounds(mask, centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach), [&](Vec2 p) {
+        const Vec2 d = p - centre;
+        const double u = Dot(d, axis) / ru;
+        const double v = Dot(d, across) / rv;
+        return u * u + v * v <= 1.0;
+    });
 }
 
 void FillCapsule(Mask& mask, Vec2 a, Vec2 b, double ra, double rb) {
@@ -56,8 +54,7 @@ void FillCapsule(Mask& mask, Vec2 a, Vec2 b, double ra, double rb) {
 }
 
 void FillPolygon(Mask& mask, const std::vector<Vec2>& corners) {
-    if (corners.size() < 3)
-        return;
+    if (corners.size() < 3) return;
     double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Vec2& c : corners) {
         minX = std::min(minX, c.x);
@@ -70,8 +67,7 @@ void FillPolygon(Mask& mask, const std::vector<Vec2>& corners) {
         for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
             const Vec2 a = corners[i];
             const Vec2 b = corners[j];
-            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-                inside = !inside;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
         }
         return inside;
     });
@@ -79,8 +75,7 @@ void FillPolygon(Mask& mask, const std::vector<Vec2>& corners) {
 
 void FillRect(Mask& mask, int left, int top, int right, int bottom) {
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            mask.Set(x, y);
+        for (int x = left; x < right; ++x) mask.Set(x, y);
 }
 
 void FillRoundRect(Mask& mask, int left, int top, int right, int bottom, int radius) {
@@ -91,8 +86,7 @@ void FillRoundRect(Mask& mask, int left, int top, int right, int bottom, int rad
         for (int x = left; x < right; ++x) {
             const double dx = x < innerLeft ? innerLeft - x : (x > innerRight ? x - innerRight : 0.0);
             const double dy = y < innerTop ? innerTop - y : (y > innerBottom ? y - innerBottom : 0.0);
-            if (dx * dx + dy * dy <= r * r + 0.5 * r)
-                mask.Set(x, y);
+            if (dx * dx + dy * dy <= r * r + 0.5 * r) mask.Set(x, y);
         }
 }
 

@@ -19,8 +19,7 @@ std::vector<std::string> SplitWords(const std::string& text, const SourceLine& w
             break;
         } else if (c == '"') {
             const size_t close = text.find('"', at + 1);
-            if (close == std::string::npos)
-                where.Fail("unclosed quote");
+            if (close == std::string::npos) where.Fail("unclosed quote");
             words.push_back(text.substr(at + 1, close - at - 1));
             at = close + 1;
         } else {
@@ -38,8 +37,7 @@ SourceLine::SourceLine(std::string file, int number, std::vector<std::string> wo
     : file_(std::move(file)), number_(number), words_(std::move(words)) {}
 
 const std::string& SourceLine::Word(size_t index) const {
-    if (index >= words_.size())
-        Fail("expected more words on this line");
+    if (index >= words_.size()) Fail("expected more words on this line");
     return words_[index];
 }
 
@@ -47,8 +45,7 @@ int SourceLine::Int(size_t index) const {
     const std::string& word = Word(index);
     int value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size())
-        Fail("'" + word + "' is not a whole number");
+    if (error != std::errc() || end != word.data() + word.size()) Fail("'" + word + "' is not a whole number");
     return value;
 }
 
@@ -56,15 +53,13 @@ double SourceLine::Number(size_t index) const {
     const std::string& word = Word(index);
     double value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size())
-        Fail("'" + word + "' is not a number");
+    if (error != std::errc() || end != word.data() + word.size()) Fail("'" + word + "' is not a number");
     return value;
 }
 
 uint8_t SourceLine::Byte(size_t index) const {
     const int value = Int(index);
-    if (value < 0 || value > 255)
-        Fail("'" + Word(index) + "' is not within 0 to 255");
+    if (value < 0 || value > 255) Fail("'" + Word(index) + "' is not within 0 to 255");
     return static_cast<uint8_t>(value);
 }
 
@@ -84,11 +79,9 @@ void SourceLine::Fail(const std::string& why) const { throw ArtError(Location() 
 
 SourceFile::SourceFile(const std::filesystem::path& path) : name_(path.string()) {
     std::ifstream in(path);
-    if (!in)
-        throw ArtError(name_ + ": cannot be read");
+    if (!in) throw ArtError(name_ + ": cannot be read");
     std::string text;
-    while (std::getline(in, text))
-        lines_.push_back(text);
+    while (std::getline(in, text)) lines_.push_back(text);
 }
 
 bool SourceFile::Next(SourceLine& line) {
@@ -105,12 +98,10 @@ bool SourceFile::Next(SourceLine& line) {
 }
 
 bool SourceFile::NextRaw(std::string& text, SourceLine& where) {
-    if (next_ >= lines_.size())
-        return false;
+    if (next_ >= lines_.size()) return false;
     where = SourceLine(name_, static_cast<int>(next_) + 1, {});
     text = lines_[next_++];
-    if (!text.empty() && text.back() == '\r')
-        text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
     return true;
 }
 

@@ -51,11 +51,11 @@ protected:
 };
 
 TEST(DisplayPalette, ReadsLevelsFromTheDocumentedBitFields) {
-    EXPECT_EQ(NearestDisplayEntry({0, 0, 192}), 3);       // blue: bits 0-1
-    EXPECT_EQ(NearestDisplayEntry({0, 192, 0}), 12);      // green: bits 2-3
-    EXPECT_EQ(NearestDisplayEntry({192, 0, 0}), 48);      // red: bits 4-5
-    EXPECT_EQ(NearestDisplayEntry({255, 255, 255}), 127); // intensity 1 with every level 3 clamps to 255
-    EXPECT_EQ(NearestDisplayEntry({64, 64, 64}), 21);     // equal to entries 21 and 64: the lower wins
+    EXPECT_EQ(NearestDisplayEntry({0, 0, 192}), 3);        // blue: bits 0-1
+    EXPECT_EQ(NearestDisplayEntry({0, 192, 0}), 12);       // green: bits 2-3
+    EXPECT_EQ(NearestDisplayEntry({192, 0, 0}), 48);       // red: bits 4-5
+    EXPECT_EQ(NearestDisplayEntry({255, 255, 255}), 127);  // intensity 1 with every level 3 clamps to 255
+    EXPECT_EQ(NearestDisplayEntry({64, 64, 64}), 21);      // equal to entries 21 and 64: the lower wins
 }
 
 TEST(DisplayPalette, RejectsOnlyColoursAnEightBitScreenShowsAsTheKey) {
@@ -86,10 +86,8 @@ TEST(Canvas, SoftEdgesOverClearPixelsNeverFadeTowardsBlack) {
 TEST(SpriteCheck, DemandsTheCharacterJustAboveTheAnchorAndNothingBelow) {
     auto sprite = [](bool standing, bool belowFeet, Rgb feet) {
         Sprite s{Canvas(5, 4), -2, -3};  // anchor (2, 3), the bottom row
-        if (standing)
-            s.picture.Set(2, 2, feet);
-        if (belowFeet)
-            s.picture.Set(0, 3, feet);
+        if (standing) s.picture.Set(2, 2, feet);
+        if (belowFeet) s.picture.Set(0, 3, feet);
         return s;
     };
     const Rgb boot{142, 86, 52};
@@ -101,8 +99,8 @@ TEST(SpriteCheck, DemandsTheCharacterJustAboveTheAnchorAndNothingBelow) {
 
 TEST_F(ArtgenFiles, BmpIsBottomUpBgrWithPaddedRowsAndClearAsBlack) {
     Canvas canvas(3, 2);
-    canvas.Set(0, 0, Rgb{1, 2, 3});   // top left
-    canvas.Set(2, 1, Rgb{10, 20, 30}); // bottom right; (0, 1) stays clear
+    canvas.Set(0, 0, Rgb{1, 2, 3});     // top left
+    canvas.Set(2, 1, Rgb{10, 20, 30});  // bottom right; (0, 1) stays clear
     WriteBmp(dir_ / "t.bmp", canvas);
     const std::vector<uint8_t> b = Read("t.bmp");
     ASSERT_EQ(b.size(), 54u + 2 * 12);
@@ -123,15 +121,14 @@ TEST_F(ArtgenFiles, BmpIsBottomUpBgrWithPaddedRowsAndClearAsBlack) {
 TEST_F(ArtgenFiles, IconMasksClearPixelsOverBlackAndKeepsSixteenColours) {
     Canvas icon(32, 32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 1; x < 32; ++x)
-            icon.Set(x, y, Rgb{static_cast<uint8_t>(x < 16 ? 200 : 100), 50, 50});
+        for (int x = 1; x < 32; ++x) icon.Set(x, y, Rgb{static_cast<uint8_t>(x < 16 ? 200 : 100), 50, 50});
     WriteIco(dir_ / "t.ico", icon);
     const std::vector<uint8_t> b = Read("t.ico");
     ASSERT_EQ(b.size(), 22u + 40 + 64 + 512 + 128);
-    EXPECT_EQ(b[2], 1);       // an icon
-    EXPECT_EQ(b[6], 32);      // 32 x 32
-    EXPECT_EQ(b[8], 16);      // 16 colours
-    EXPECT_EQ(b[12], 4);      // 4 bits per pixel
+    EXPECT_EQ(b[2], 1);              // an icon
+    EXPECT_EQ(b[6], 32);             // 32 x 32
+    EXPECT_EQ(b[8], 16);             // 16 colours
+    EXPECT_EQ(b[12], 4);             // 4 bits per pixel
     EXPECT_EQ(U32(b, 22 + 8), 64u);  // colour and mask rows
     const size_t palette = 22 + 40, colours = palette + 64, mask = colours + 512;
     EXPECT_EQ(std::vector<uint8_t>(b.begin() + palette, b.begin() + palette + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
@@ -141,8 +138,7 @@ TEST_F(ArtgenFiles, IconMasksClearPixelsOverBlackAndKeepsSixteenColours) {
     EXPECT_EQ(b[mask], 0x80);
     EXPECT_EQ(b[mask + 1], 0x00);
 
-    for (int x = 1; x < 17; ++x)
-        icon.Set(x, 0, Rgb{static_cast<uint8_t>(x), 200, 200});
+    for (int x = 1; x < 17; ++x) icon.Set(x, 0, Rgb{static_cast<uint8_t>(x), 200, 200});
     EXPECT_THROW(WriteIco(dir_ / "t.ico", icon), ArtError);
 }
 
@@ -151,8 +147,9 @@ TEST_F(ArtgenFiles, IconMasksClearPixelsOverBlackAndKeepsSixteenColours) {
 // with an outline that thickens with it, not a fixed-size picture enlarged.
 TEST_F(ArtgenFiles, ViewIsLaidOutAfreshAtEachSize) {
     Write("palette.txt", "line 60 60 60\nshade 20 20 90\nlight 250 250 250\nface 200 100 100\n");
-    Write("rig.txt", "colours line shade light\nshading 3 0.3 2 0.3\npart head\n"
-                     "  ellipse neck crown 0 0 8 8 face\n");
+    Write("rig.txt",
+          "colours line shade light\nshading 3 0.3 2 0.3\npart head\n"
+          "  ellipse neck crown 0 0 8 8 face\n");
     Write("poses.txt", "frame 0 offset -16 -32 width 32\n  neck 16 16\n  crown 16 0\n");
     const Character character =
         Character::Load(dir_ / "rig.txt", dir_ / "poses.txt", NamedColours::Load(dir_ / "palette.txt"));

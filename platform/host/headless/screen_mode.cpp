@@ -24,21 +24,30 @@ bool ParseNumber(const std::string& text, int* value) {
 bool ParseScreenMode(const std::string& text, DisplayMode* mode, std::string* error) {
     std::vector<std::string> parts(1);
     for (char c : text) {
-        if (c == 'x' || c == 'X') parts.emplace_back();
-        else parts.back() += c;
+        if (c == 'x' || c == 'X')
+            parts.emplace_back();
+        else
+            parts.back() += c;
     }
     DisplayMode parsed;
     bool ok = (parts.size() == 2 || parts.size() == 3) && ParseNumber(parts[0], &parsed.width) &&
-              ParseNumber(parts[1], &parsed.height) && (parts.size() == 2 || ParseNumber(parts[2], &parsed.bitsPerPixel));
+              ParseNumber(parts[1], &parsed.height) &&
+              (parts.size() == 2 || ParseNumber(parts[2], &parsed.bitsPerPixel));
     if (!ok) {
         *error = "CORVANEL_SCREEN: expected WxH or WxHxBPP, got " + Quoted(text);
         return false;
     }
     switch (parsed.bitsPerPixel) {
-        case 4: case 8: case 15: case 16: case 24: case 32: break;
+        case 4:
+        case 8:
+        case 15:
+        case 16:
+        case 24:
+        case 32:
+            break;
         default:
-            *error = "CORVANEL_SCREEN: depth " + std::to_string(parsed.bitsPerPixel) +
-                     " is not one of 4, 8, 15, 16, 24, 32";
+            *error =
+                "CORVANEL_SCREEN: depth " + std::to_string(parsed.bitsPerPixel) + " is not one of 4, 8, 15, 16, 24, 32";
             return false;
     }
     if (parsed.width < 1 || parsed.height < 1 || parsed.width > kMaxSide || parsed.height > kMaxSide) {

@@ -115,9 +115,8 @@ public:
     }
 
     uint64_t NowMs() override {
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - start_)
-                                         .count());
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
     }
 
     bool WaitEvent(uint64_t deadlineMs, HostEvent* event) override {
@@ -242,7 +241,8 @@ std::unique_ptr<Backend> CreateSdlBackendFromEnvironment(std::string* error) {
     // The display is checked here, before the program starts: SDL must not
     // fall back to a driver that shows nothing.
     const VideoDriverChoice choice =
-        ChooseVideoDriver(env::Get(env::Variable::SdlVideoDriver), env::Get(env::Variable::Display), env::Get(env::Variable::WaylandDisplay));
+        ChooseVideoDriver(env::Get(env::Variable::SdlVideoDriver), env::Get(env::Variable::Display),
+                          env::Get(env::Variable::WaylandDisplay));
     if (!choice.error.empty()) {
         *error = choice.error;
         return nullptr;

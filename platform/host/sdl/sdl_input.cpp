@@ -21,15 +21,22 @@ constexpr int kStickInputs = 64;
 // The arrow keys, Enter and Escape, as a controller's buttons give them.
 int VirtualKeyFromButton(int button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return VK_UP;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return VK_DOWN;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return VK_LEFT;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return VK_RIGHT;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return VK_UP;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return VK_DOWN;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return VK_LEFT;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return VK_RIGHT;
         case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_START: return VK_RETURN;
+        case SDL_CONTROLLER_BUTTON_START:
+            return VK_RETURN;
         case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK: return VK_ESCAPE;
-        default: return 0;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return VK_ESCAPE;
+        default:
+            return 0;
     }
 }
 
@@ -109,8 +116,10 @@ void SdlInput::Translate(const SDL_Event& e) {
         }
         case SDL_CONTROLLERAXISMOTION:
             if (!controllers_.count(e.caxis.which)) return;
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Stick(e.caxis.which, e.caxis.axis, e.caxis.value, VK_LEFT, VK_RIGHT);
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) Stick(e.caxis.which, e.caxis.axis, e.caxis.value, VK_UP, VK_DOWN);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                Stick(e.caxis.which, e.caxis.axis, e.caxis.value, VK_LEFT, VK_RIGHT);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                Stick(e.caxis.which, e.caxis.axis, e.caxis.value, VK_UP, VK_DOWN);
             return;
         default:
             return;

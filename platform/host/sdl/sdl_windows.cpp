@@ -40,9 +40,9 @@ int LargestScaleThatFits(const RECT& rect) {
 
 void SetIcon(SDL_Window* window, const TopLevelWindow& top) {
     if (top.icon.empty() || top.iconSize <= 0) return;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(top.icon.data()), top.iconSize,
-                                                           top.iconSize, 32, top.iconSize * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(top.icon.data()), top.iconSize, top.iconSize, 32,
+                                           top.iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
@@ -137,7 +137,8 @@ void SdlWindows::Present(uintptr_t id, const PixelView& screen, const RECT& wind
     // A window's first frame is drawn whole: a refresh put off is needless.
     host.presented = windowRect;
     host.refreshDue = false;
-    Draw(host, screen, windowRect, [&](SdlPresenter& presenter) { return presenter.Present(screen, windowRect, changes); });
+    Draw(host, screen, windowRect,
+         [&](SdlPresenter& presenter) { return presenter.Present(screen, windowRect, changes); });
 }
 
 void SdlWindows::Refresh(uint32_t windowId) {
@@ -182,8 +183,8 @@ SdlWindows::Path SdlWindows::PathFor(HostWindow& host, const PixelView& screen, 
                             SameRect(refused.windowRect, windowRect) && refused.width == width &&
                             refused.height == height;
     // Plain (core/shortcuts.h), the server never reads the screen itself.
-    const bool unscaled = width == windowRect.right - windowRect.left &&
-                          height == windowRect.bottom - windowRect.top && TakeShortcuts();
+    const bool unscaled =
+        width == windowRect.right - windowRect.left && height == windowRect.bottom - windowRect.top && TakeShortcuts();
     const bool sameLayout = screen.format == PixelFormat::Xrgb8888 ? host.x->Xrgb() : host.x->Indexed();
     if (unscaled && sameLayout && !triedAlike) return Path::XScreen;
     return host.x->Indexed() ? Path::XImage : Path::Surface;
@@ -197,12 +198,21 @@ void SdlWindows::Draw(HostWindow& host, const PixelView& screen, const RECT& win
             host.presenter.reset();
             host.path = path;
             switch (path) {
-                case Path::Renderer: host.presenter = CreateRendererPresenter(host.window); break;
-                case Path::XScreen: host.presenter = CreateXScreenPresenter(*host.x); break;
-                case Path::XImage: host.presenter = CreateXImagePresenter(*host.x); break;
-                case Path::Surface: host.presenter = CreateSurfacePresenter(host.window); break;
+                case Path::Renderer:
+                    host.presenter = CreateRendererPresenter(host.window);
+                    break;
+                case Path::XScreen:
+                    host.presenter = CreateXScreenPresenter(*host.x);
+                    break;
+                case Path::XImage:
+                    host.presenter = CreateXImagePresenter(*host.x);
+                    break;
+                case Path::Surface:
+                    host.presenter = CreateSurfacePresenter(host.window);
+                    break;
                 case Path::Unchosen:
-                case Path::None: break;
+                case Path::None:
+                    break;
             }
         }
         if (path == Path::None) {
@@ -226,8 +236,10 @@ void SdlWindows::Refuse(HostWindow& host, Path path, const PixelView& screen, co
     switch (path) {
         case Path::Renderer:
             if (host.x && !host.rendererRefused) {
-                std::fprintf(stderr, "sdl: no SDL renderer draws on this display's %s visual: drawing on the X "
-                                     "server directly\n", host.x->Describe().c_str());
+                std::fprintf(stderr,
+                             "sdl: no SDL renderer draws on this display's %s visual: drawing on the X "
+                             "server directly\n",
+                             host.x->Describe().c_str());
             }
             host.rendererRefused = true;
             break;
@@ -246,7 +258,8 @@ void SdlWindows::Refuse(HostWindow& host, Path path, const PixelView& screen, co
             break;
         case Path::Surface:
         case Path::Unchosen:
-        case Path::None: break;
+        case Path::None:
+            break;
     }
     host.presenter.reset();
     host.path = Path::Unchosen;

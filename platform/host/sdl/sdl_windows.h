@@ -89,9 +89,9 @@ private:
         Refusal xScreenRefused;
         bool nothingServes = false;
         bool saidNone = false;
-        RECT presented{};       // the window's rectangle on the screen when last presented; empty before
-        SDL_Rect windowed{};    // its place out of full screen
-        bool covering = false;  // full screen as a borderless window over the whole screen
+        RECT presented{};         // the window's rectangle on the screen when last presented; empty before
+        SDL_Rect windowed{};      // its place out of full screen
+        bool covering = false;    // full screen as a borderless window over the whole screen
         bool refreshDue = false;  // a refresh put off until the backend blocks
     };
 

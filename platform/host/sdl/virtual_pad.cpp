@@ -24,14 +24,22 @@ SDL_Joystick* Find(int pad) {
 
 SDL_GameControllerButton ButtonOf(PadInput input) {
     switch (input) {
-        case PadInput::A: return SDL_CONTROLLER_BUTTON_A;
-        case PadInput::B: return SDL_CONTROLLER_BUTTON_B;
-        case PadInput::Back: return SDL_CONTROLLER_BUTTON_BACK;
-        case PadInput::Start: return SDL_CONTROLLER_BUTTON_START;
-        case PadInput::DpadUp: return SDL_CONTROLLER_BUTTON_DPAD_UP;
-        case PadInput::DpadDown: return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
-        case PadInput::DpadLeft: return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
-        case PadInput::DpadRight: return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        case PadInput::A:
+            return SDL_CONTROLLER_BUTTON_A;
+        case PadInput::B:
+            return SDL_CONTROLLER_BUTTON_B;
+        case PadInput::Back:
+            return SDL_CONTROLLER_BUTTON_BACK;
+        case PadInput::Start:
+            return SDL_CONTROLLER_BUTTON_START;
+        case PadInput::DpadUp:
+            return SDL_CONTROLLER_BUTTON_DPAD_UP;
+        case PadInput::DpadDown:
+            return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+        case PadInput::DpadLeft:
+            return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+        case PadInput::DpadRight:
+            return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
     }
     return SDL_CONTROLLER_BUTTON_INVALID;
 }

@@ -12,33 +12,27 @@
 
 // The page's side, in page.js; these only pass the values across.
 // The event kinds go across with their numbers, so that backend.h alone numbers them.
-EM_JS(int, corvanel_page_open, (int keyDown, int keyUp, int focusLost), {
-    return Module.corvanelPage.open({keyDown: keyDown, keyUp: keyUp, focusLost: focusLost}) ? 1 : 0;
-});
+EM_JS(int, corvanel_page_open, (int keyDown, int keyUp, int focusLost),
+      { return Module.corvanelPage.open({keyDown : keyDown, keyUp : keyUp, focusLost : focusLost}) ? 1 : 0; });
 EM_JS(int, corvanel_page_width, (), { return Module.corvanelPage.width; });
 EM_JS(int, corvanel_page_height, (), { return Module.corvanelPage.height; });
-EM_ASYNC_JS(void, corvanel_page_wait, (double milliseconds), {
-    await Module.corvanelPage.wait(milliseconds);
-});
+EM_ASYNC_JS(void, corvanel_page_wait, (double milliseconds), { await Module.corvanelPage.wait(milliseconds); });
 EM_JS(int, corvanel_page_take, (int* event), {
     const taken = Module.corvanelPage.take();
     if (!taken) return 0;
     HEAP32.set(taken, event >> 2);
     return 1;
 });
-EM_JS(void, corvanel_page_show, (const char* title, int width, int height), {
-    Module.corvanelPage.show(UTF8ToString(title), width, height);
-});
+EM_JS(void, corvanel_page_show, (const char* title, int width, int height),
+      { Module.corvanelPage.show(UTF8ToString(title), width, height); });
 // The window's picture, `width` x `height` at `rgba` in the canvas's byte
 // order, of which the rectangle [left, right) x [top, bottom) changed.
-EM_JS(void, corvanel_page_present, (int left, int top, int right, int bottom, int width, int height,
-                                    const uint32_t* rgba), {
-    Module.corvanelPage.present(left, top, right, bottom, width, height, rgba);
-});
+EM_JS(void, corvanel_page_present,
+      (int left, int top, int right, int bottom, int width, int height, const uint32_t* rgba),
+      { Module.corvanelPage.present(left, top, right, bottom, width, height, rgba); });
 EM_JS(void, corvanel_page_busy, (double milliseconds), { Module.corvanelPage.busy(milliseconds); });
-EM_ASYNC_JS(void, corvanel_page_message_box, (const char* caption, const char* text), {
-    await Module.corvanelPage.messageBox(UTF8ToString(caption), UTF8ToString(text));
-});
+EM_ASYNC_JS(void, corvanel_page_message_box, (const char* caption, const char* text),
+            { await Module.corvanelPage.messageBox(UTF8ToString(caption), UTF8ToString(text)); });
 
 namespace plat::host::web {
 namespace {

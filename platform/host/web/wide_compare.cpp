@@ -10,11 +10,10 @@ extern "C" int memcmp(const void* first, const void* second, size_t count) {
     const unsigned char* a = static_cast<const unsigned char*>(first);
     const unsigned char* b = static_cast<const unsigned char*>(second);
     for (; count >= 64; count -= 64, a += 64, b += 64) {
-        const v128_t same = wasm_v128_and(
-            wasm_v128_and(wasm_i8x16_eq(wasm_v128_load(a), wasm_v128_load(b)),
-                          wasm_i8x16_eq(wasm_v128_load(a + 16), wasm_v128_load(b + 16))),
-            wasm_v128_and(wasm_i8x16_eq(wasm_v128_load(a + 32), wasm_v128_load(b + 32)),
-                          wasm_i8x16_eq(wasm_v128_load(a + 48), wasm_v128_load(b + 48))));
+        const v128_t same = wasm_v128_and(wasm_v128_and(wasm_i8x16_eq(wasm_v128_load(a), wasm_v128_load(b)),
+                                                        wasm_i8x16_eq(wasm_v128_load(a + 16), wasm_v128_load(b + 16))),
+                                          wasm_v128_and(wasm_i8x16_eq(wasm_v128_load(a + 32), wasm_v128_load(b + 32)),
+                                                        wasm_i8x16_eq(wasm_v128_load(a + 48), wasm_v128_load(b + 48))));
         if (!wasm_i8x16_all_true(same)) break;
     }
     for (; count >= 16; count -= 16, a += 16, b += 16) {

@@ -31,7 +31,8 @@ std::string CheckCommandLine(std::string_view text) {
 
     using Action = plat::shell::CommandLine::Action;
     const plat::shell::CommandLine line = plat::shell::ParseCommandLine(argc, argv.data());
-    if ((line.action == Action::Refuse) != !line.error.empty()) return "a refusal without a reason, or a reason without one";
+    if ((line.action == Action::Refuse) != !line.error.empty())
+        return "a refusal without a reason, or a reason without one";
     if (line.scale && (*line.scale < plat::shell::kMinScale || *line.scale > plat::shell::kMaxScale)) {
         return "a scale outside its bounds";
     }

@@ -22,8 +22,8 @@ std::string CheckInputScript(std::string_view text) {
     const auto byTime = [](const auto& a, const auto& b) { return a.timeMs < b.timeMs; };
     if (!std::is_sorted(events.begin(), events.end(), byTime)) return "events out of time order";
     for (const plat::session::ScriptEvent& event : events) {
-        const bool key = event.event.kind == plat::host::EventKind::KeyDown ||
-                         event.event.kind == plat::host::EventKind::KeyUp;
+        const bool key =
+            event.event.kind == plat::host::EventKind::KeyDown || event.event.kind == plat::host::EventKind::KeyUp;
         if (event.capture.empty() && key && (event.event.virtualKey <= 0 || event.event.virtualKey > 0xFF)) {
             return "a key event without a key";
         }

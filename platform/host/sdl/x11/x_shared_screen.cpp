@@ -72,9 +72,9 @@ bool XSharedScreen::Attach(const PixelView& screen) {
     }
     segment_.shmaddr = static_cast<char*>(address);
     // As wide as the screen's rows are apart, which may be more than its width.
-    XImage* image = XShmCreateImage(window_.display, window_.visual, static_cast<unsigned>(depth), ZPixmap,
-                                    segment_.shmaddr, &segment_, static_cast<unsigned>(screen.pitch / bytes),
-                                    static_cast<unsigned>(screen.height));
+    XImage* image =
+        XShmCreateImage(window_.display, window_.visual, static_cast<unsigned>(depth), ZPixmap, segment_.shmaddr,
+                        &segment_, static_cast<unsigned>(screen.pitch / bytes), static_cast<unsigned>(screen.height));
     bool attached = false;
     if (image && image->bytes_per_line == screen.pitch && image->bits_per_pixel == bytes * 8 &&
         (bytes == 1 || image->byte_order == LSBFirst)) {
