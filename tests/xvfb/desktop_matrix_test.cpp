@@ -103,10 +103,12 @@ protected:
     }
 
     // Waits until the game's window is at `expected` and shows the picture
-    // it should there; says what differs when it does not.
+    // it should there; says what differs when it does not. The deadline only
+    // catches a window that never gets there: on a loaded machine a window
+    // manager just started can take many seconds to map a first window.
     ::testing::AssertionResult Shows(xvfb::XSession& x, const Desktop& desktop, const Geometry& expected,
                                      const std::string& shot) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         Geometry window;
         RgbImage seen, wanted;
         long differing = -1;
