@@ -299,6 +299,9 @@ protected:
 TEST_P(RealWindowScreenshots, F12SavesTheGamesPicture) {
     CaptureReferences();
     const RgbImage play = Enlarged(Load("ref-play.png"), 2);
+    // The window shown (and, with a window manager, given the focus) first:
+    // a key typed before then goes nowhere.
+    ASSERT_EQ(WaitForPicture(Enlarged(Load("ref-title-0.png"), 2), "shot-title.png"), 0);
     x_.Tap(XK_Return);
     ASSERT_EQ(WaitForPicture(play, "shot-play.png"), 0);
     x_.Tap(XK_F12);
