@@ -43,6 +43,13 @@ SUITES = ("game_tests", "e2e_tests", "reliability_tests")
 # a busy machine) is taken as hung by the mutant.
 HANG_FACTOR = 6
 HANG_MARGIN = 30
+# Cases that check the layer's own handling of a machine short of memory and
+# of stop signals, which no game code takes part in: they cost tens of
+# seconds a run and would take most of the check's time. The debug suite
+# runs them.
+LAYER_ONLY_CASES = {
+    "e2e_tests": "-ShellRun.MemoryThatRunsOutIsSaidInOneLine:ShellRun.StopSignalsEndTheRunPromptly",
+}
 GAME_DIRS = ("app/", "win/", "display/", "world/", "screens/")
 
 
@@ -193,6 +200,8 @@ def run_suites(build_dir, jobs, time_limits):
         if not built:
             return None, build_error(output)
         command = [str(build_dir / "tests" / suite), "--gtest_fail_fast", "--gtest_color=no"]
+        if suite in LAYER_ONLY_CASES:
+            command.append("--gtest_filter=" + LAYER_ONLY_CASES[suite])
         started = time.monotonic()
         status, output, hung = run_quietly(command, build_dir, time_limits.get(suite), env)
         time_limits.setdefault(suite, HANG_FACTOR * (time.monotonic() - started) + HANG_MARGIN)
