@@ -4,8 +4,8 @@
 #   bash scripts/commit-subjects.sh --subject S  one subject (the commit-msg hook)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# The last commit made before the rule was kept; the history before it stays as it is.
-rule_began=38bbe2c
+# The last commit before the rule was kept; the history before it stays as it is.
+rule_began=43f2bc9
 
 check() {  # SUBJECT: prints what is wrong with it, if anything
   local subject="$1"
