@@ -1,6 +1,7 @@
 #include "host/fixed_scale.h"
 
 #include "core/environment.h"
+#include "core/quoted_text.h"
 
 #include <cstdlib>
 
@@ -16,7 +17,7 @@ bool FixedScaleFromEnvironment(int* scale, std::string* error) {
         if (*scale >= 1 && *scale <= 16) return true;
     }
     *scale = 0;
-    *error = "CORVANEL_SCALE: expected a whole number from 1 to 16, got \"" + text + "\"";
+    *error = "CORVANEL_SCALE: expected a whole number from 1 to 16, got " + Quoted(text);
     return false;
 }
 

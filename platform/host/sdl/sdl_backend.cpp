@@ -1,9 +1,9 @@
 #include "host/sdl/sdl_backend.h"
 
 #include "core/environment.h"
-#include "core/quoted_text.h"
 #include "core/stop_signals.h"
 
+#include "host/fixed_scale.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_windows.h"
 #include "host/sdl/video_driver.h"
@@ -23,23 +23,6 @@
 
 namespace plat::host {
 namespace {
-
-// CORVANEL_SCALE, or 0 when it is not set: the scale is then chosen for the
-// first window shown. False, with the line to print, for anything but a
-// whole number from 1 to 16 written in digits alone.
-bool FixedScaleFromEnvironment(int* scale, std::string* error) {
-    *scale = 0;
-    const char* fixed = env::Get(env::Variable::Scale);
-    if (!fixed) return true;
-    const std::string text = fixed;
-    if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
-        *scale = std::stoi(text);
-        if (*scale >= 1 && *scale <= 16) return true;
-    }
-    *scale = 0;
-    *error = "CORVANEL_SCALE: expected a whole number from 1 to 16, got " + Quoted(text);
-    return false;
-}
 
 // While it lives, an X11 start of SDL's video opens its input method on an
 // empty table of compose sequences. SDL opens one for typed text, and Xlib
