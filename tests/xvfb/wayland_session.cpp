@@ -1,8 +1,6 @@
 #include "xvfb/wayland_session.h"
 
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,14 +14,6 @@
 namespace xvfb {
 namespace {
 
-constexpr uid_t kUser = 65534;  // nobody: a compositor refuses to run as root
-
-std::string Quoted(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << std::ifstream(path).rdbuf();
@@ -35,10 +25,6 @@ std::string ReadFile(const std::string& path) {
 WaylandSession::~WaylandSession() {
     keyboard_.Kill();
     sway_.Stop();
-    if (!home_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
-    }
 }
 
 bool WaylandSession::Start(std::string* error) {
@@ -48,32 +34,20 @@ bool WaylandSession::Start(std::string* error) {
             return false;
         }
     }
-    char folder[] = "/tmp/corvanel-wayland-XXXXXX";
-    if (!mkdtemp(folder)) {
-        *error = "cannot make the session's folder";
-        return false;
-    }
-    home_ = folder;
-    runtime_ = home_ + "/run";
-    // The runtime folder must be the user's own and private, or clients refuse it.
-    if (mkdir(runtime_.c_str(), 0700) != 0 ||
-        (geteuid() == 0 && (chown(home_.c_str(), kUser, kUser) != 0 || chown(runtime_.c_str(), kUser, kUser) != 0))) {
-        *error = "cannot make the session's runtime folder";
-        return false;
-    }
-    const std::string log = home_ + "/sway.log";
+    if (!home_.Make("wayland", {}, error)) return false;
+    const std::string log = Home() + "/sway.log";
     std::map<std::string, std::string> environment = Environment();
     environment["WAYLAND_DISPLAY"] = "";
     environment["WLR_BACKENDS"] = "headless";
     environment["WLR_LIBINPUT_NO_DEVICES"] = "1";
     environment["WLR_RENDERER"] = "pixman";  // no GPU needed, and exact pixels for grim
-    if (!sway_.Start(AsUser({"/bin/sh", "-c", "exec sway -c /dev/null 2>\"$0\"", log}), home_, environment, error)) {
+    if (!sway_.Start(AsUser({"/bin/sh", "-c", "exec sway -c /dev/null 2>\"$0\"", log}), Home(), environment, error)) {
         return false;
     }
     // Ready once its output is there to show windows on; long enough for a
     // loaded machine.
     const auto takesClients = [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
+        for (const auto& entry : std::filesystem::directory_iterator(home_.Runtime())) {
             const std::string name = entry.path().filename();
             if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) socket_ = name;
             if (name.rfind("sway-ipc.", 0) == 0) ipc_ = name;
@@ -113,7 +87,7 @@ bool WaylandSession::AddKeyboard(std::string* error) {
         return false;
     }
     std::map<std::string, std::string> environment = Environment();
-    if (!keyboard_.Start(AsUser({"/usr/bin/wtype", "-s", "3600000", "-k", "Shift_L"}), home_, environment, error)) {
+    if (!keyboard_.Start(AsUser({"/usr/bin/wtype", "-s", "3600000", "-k", "Shift_L"}), Home(), environment, error)) {
         return false;
     }
     if (waitFor(true)) return true;
@@ -121,41 +95,15 @@ bool WaylandSession::AddKeyboard(std::string* error) {
     return false;
 }
 
-std::string WaylandSession::Staged(const std::string& path) {
-    const std::string folder = home_ + "/staged";
-    std::filesystem::create_directories(folder);
-    const std::string copy = folder + "/" + std::filesystem::path(path).filename().string();
-    std::filesystem::copy(path, copy,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    return copy;
-}
-
-std::vector<std::string> WaylandSession::AsUser(std::vector<std::string> argv) const {
-    if (geteuid() != 0) return argv;
-    std::vector<std::string> prefixed{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    prefixed.insert(prefixed.end(), argv.begin(), argv.end());
-    return prefixed;
-}
-
 std::map<std::string, std::string> WaylandSession::Environment() const {
-    // An empty DISPLAY is an unset one to the game: no X server to fall back on.
-    std::map<std::string, std::string> environment{{"HOME", home_},
-                                                   {"XDG_RUNTIME_DIR", runtime_},
-                                                   {"WAYLAND_DISPLAY", socket_},
-                                                   {"DISPLAY", ""},
-                                                   {"XDG_CONFIG_HOME", home_ + "/config"}};
-    if (!ipc_.empty()) environment["SWAYSOCK"] = runtime_ + "/" + ipc_;
+    std::map<std::string, std::string> environment = home_.Environment(socket_);
+    if (!ipc_.empty()) environment["SWAYSOCK"] = home_.Runtime() + "/" + ipc_;
     return environment;
 }
 
 // Runs a client of the session to its end; its standard output.
 bool WaylandSession::Run(const std::vector<std::string>& argv, std::string* output) {
-    // setpriv first, so that env sets the environment for the user's command.
-    std::string command;
-    for (const std::string& word : AsUser({"/usr/bin/env"})) command += Quoted(word) + " ";
-    for (const auto& [name, value] : Environment()) command += name + "=" + Quoted(value) + " ";
-    for (const std::string& word : argv) command += Quoted(word) + " ";
-    FILE* pipe = popen((command + "2>/dev/null").c_str(), "r");
+    FILE* pipe = popen((home_.ShellCommand(Environment(), argv) + " 2>/dev/null").c_str(), "r");
     if (!pipe) return false;
     output->clear();
     char buffer[4096];
@@ -187,14 +135,14 @@ bool WaylandSession::FindWindow(const std::string& appId, Place* place) {
 }
 
 bool WaylandSession::Capture(test_support::RgbImage* image) {
-    const std::string shot = home_ + "/grim.png";
+    const std::string shot = Home() + "/grim.png";
     std::string output, error;
     // Uncompressed: a look at a large output costs a fraction of the time.
     return Run({"grim", "-l", "0", "-s", captureScale_, shot}, &output) && test_support::ReadPng(shot, image, &error);
 }
 
 bool WaylandSession::CaptureArea(const Place& area, test_support::RgbImage* image) {
-    const std::string shot = home_ + "/grim-area.png";
+    const std::string shot = Home() + "/grim-area.png";
     const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " +
                                  std::to_string(area.width) + "x" + std::to_string(area.height);
     std::string output, error;

@@ -6,9 +6,11 @@
 
 #include "support/child_process.h"
 #include "support/png_image.h"
+#include "xvfb/compositor_home.h"
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xvfb {
@@ -30,14 +32,12 @@ public:
     bool Start(std::string* error);
     // What a client of the session needs: the session's user (a command
     // prefix when the test runs as root) and environment, with no X display.
-    std::vector<std::string> AsUser(std::vector<std::string> argv) const;
+    std::vector<std::string> AsUser(std::vector<std::string> argv) const { return home_.AsUser(std::move(argv)); }
     std::map<std::string, std::string> Environment() const;
     // A folder the session's user may write in.
-    const std::string& Home() const { return home_; }
-    // A copy of `path` (a file or a folder) in the session's home: the
-    // session's user reads it there, whoever may reach the folders above
-    // `path` (a tree checked out in a private temporary folder). Its path.
-    std::string Staged(const std::string& path);
+    const std::string& Home() const { return home_.Path(); }
+    // A copy of `path` (a file or a folder) the session's user can read; its path.
+    std::string Staged(const std::string& path) { return home_.Staged(path); }
 
     // The content of the window of `appId` in sway's tree; false when there is none.
     bool FindWindow(const std::string& appId, Place* place);
@@ -62,9 +62,10 @@ public:
 private:
     bool Run(const std::vector<std::string>& argv, std::string* output);
     bool AddKeyboard(std::string* error);
+    CompositorHome home_;  // outlives sway_ and keyboard_
     test_support::ChildProcess sway_, keyboard_;
     std::string captureScale_ = "1";
-    std::string home_, runtime_, socket_, ipc_;  // the last two: names in the runtime folder
+    std::string socket_, ipc_;  // names in the runtime folder
 };
 
 }  // namespace xvfb
