@@ -246,6 +246,32 @@ protected:
         return logged;
     }
 
+    // What a screen change made by PrepareScreenChange leaves to look at.
+    struct ScreenChange {
+        HWND current = nullptr;                      // "first", then "second"
+        HWND refocused = reinterpret_cast<HWND>(1);  // what the frame's last SetFocus answered
+    };
+
+    // The program's screen change, ready to happen on the next WM_KEYDOWN to
+    // "first", a child of `frame` made here and given the focus: the frame
+    // hands the focus on to its current screen, and the screen replaces
+    // itself with "second" from inside its own key handler. `change` must
+    // live as long as the windows take messages.
+    void PrepareScreenChange(HWND frame, ScreenChange* change) {
+        change->current = Make("first", WS_CHILD | WS_VISIBLE, frame);
+        log.On("frame", WM_SETFOCUS, [change](HWND, WPARAM, LPARAM) -> LRESULT {
+            change->refocused = SetFocus(change->current);
+            return 0;
+        });
+        log.On("first", WM_KEYDOWN, [this, frame, change](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+            DestroyWindow(hwnd);
+            change->current = Make("second", WS_CHILD | WS_VISIBLE, frame);
+            SetFocus(change->current);
+            return 0;
+        });
+        SetFocus(change->current);
+    }
+
     // Takes and dispatches whatever is due now; how many messages that was.
     int DispatchPending() {
         int count = 0;

@@ -66,24 +66,14 @@ TEST_F(WindowDestroy, TopLevelWindowTakesTheFocusWithIt) {
 // The frame of the program hands the focus on to its current screen; a
 // screen replaces itself from inside its own key handler.
 TEST_F(WindowDestroy, ScreenReplacedFromItsOwnKeyHandler) {
-    HWND current = Make("first", WS_CHILD | WS_VISIBLE, frame);
-    log.On("frame", WM_SETFOCUS, [&](HWND, WPARAM, LPARAM) -> LRESULT {
-        SetFocus(current);
-        return 0;
-    });
-    log.On("first", WM_KEYDOWN, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
-        DestroyWindow(hwnd);
-        current = Make("second", WS_CHILD | WS_VISIBLE, frame);
-        SetFocus(current);
-        return 0;
-    });
-    SetFocus(current);
+    ScreenChange change;
+    PrepareScreenChange(frame, &change);
     // Whether the dying screen may take the focus back for a moment is the
     // implementation's affair; where the focus ends is not.
     log.Ignore(WM_SETFOCUS);
     log.Ignore(WM_KILLFOCUS);
     log.Take();
-    SendMessageA(current, WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageA(change.current, WM_KEYDOWN, VK_RETURN, 1);
     // WM_KEYDOWN to first, whose handler destroys it and makes second
     ExpectLog({
         {"first", WM_KEYDOWN, "key=13"},

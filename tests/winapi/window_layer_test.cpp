@@ -60,23 +60,12 @@ TEST_F(WindowLayer, FocusInADescendantMovesToTheDyingWindowsParent) {
 // a screen change, is the screen being destroyed: ours refuses that request.
 // (Wine grants it, and the focus dies with the window: the row holds on ours.)
 TEST_F(WindowLayer, DyingWindowCannotTakeTheFocusBack) {
-    HWND current = Make("first", WS_CHILD | WS_VISIBLE, frame);
-    HWND refocused = reinterpret_cast<HWND>(1);
-    log.On("frame", WM_SETFOCUS, [&](HWND, WPARAM, LPARAM) -> LRESULT {
-        refocused = SetFocus(current);
-        return 0;
-    });
-    log.On("first", WM_KEYDOWN, [&](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
-        DestroyWindow(hwnd);
-        current = Make("second", WS_CHILD | WS_VISIBLE, frame);
-        SetFocus(current);
-        return 0;
-    });
-    SetFocus(current);
+    ScreenChange change;
+    PrepareScreenChange(frame, &change);
     log.Ignore(WM_PAINT);
     log.Ignore(WM_ERASEBKGND);
     log.Take();
-    SendMessageA(current, WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageA(change.current, WM_KEYDOWN, VK_RETURN, 1);
     if (!test_platform::Checked(Holds::OnOurLayer)) return;
     // WM_KEYDOWN to first, whose handler destroys it and makes second
     ExpectLog({
@@ -90,7 +79,7 @@ TEST_F(WindowLayer, DyingWindowCannotTakeTheFocusBack) {
         {"frame", WM_KILLFOCUS, "second"},
         {"second", WM_SETFOCUS, "frame"},
     });
-    EXPECT_EQ(refocused, nullptr);
+    EXPECT_EQ(change.refocused, nullptr);
     EXPECT_EQ(GetFocus(), log.Find("second"));
 }
 
