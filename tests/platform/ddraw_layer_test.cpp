@@ -107,22 +107,9 @@ TEST_F(DirectDrawTest, ASurfaceGoingWithItsContextOutTakesTheContextAlong) {
     EXPECT_EQ(plat::testing::CountLiveObjects().deviceContexts, contexts);
 }
 
-// A flipping chain of `backBuffers` on a full-screen window.
-IDirectDrawSurface* FlippingChain(IDirectDraw* dd, HWND window, DWORD backBuffers) {
-    EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    desc.dwBackBufferCount = backBuffers;
-    IDirectDrawSurface* front = nullptr;
-    EXPECT_EQ(dd->CreateSurface(&desc, &front, nullptr), DD_OK);
-    return front;
-}
-
 TEST_F(DirectDrawTest, BackBuffersGoWithTheirChain) {
     const int base = LiveDirectDrawObjects();
-    IDirectDrawSurface* front = FlippingChain(dd, MakeWindow(RECT{0, 0, 640, 480}), 1);
+    IDirectDrawSurface* front = FlippingChain(MakeWindow(RECT{0, 0, 640, 480}), 1);
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(LiveDirectDrawObjects(), base + 2);
     EXPECT_EQ(front->Release(), 0u);
@@ -131,7 +118,7 @@ TEST_F(DirectDrawTest, BackBuffersGoWithTheirChain) {
 
 TEST_F(DirectDrawTest, ABackBufferHeldPastItsChainGoesWithItsLastReference) {
     const int base = LiveDirectDrawObjects();
-    IDirectDrawSurface* front = FlippingChain(dd, MakeWindow(RECT{0, 0, 640, 480}), 2);
+    IDirectDrawSurface* front = FlippingChain(MakeWindow(RECT{0, 0, 640, 480}), 2);
     ASSERT_NE(front, nullptr);
     DDSCAPS caps{DDSCAPS_BACKBUFFER};
     IDirectDrawSurface* first = nullptr;

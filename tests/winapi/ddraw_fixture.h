@@ -109,6 +109,20 @@ protected:
         return desc;
     }
 
+    // A flipping chain of `backBuffers` with `window` at the exclusive level:
+    // its front surface, for the test to release (null when refused).
+    IDirectDrawSurface* FlippingChain(HWND window, DWORD backBuffers) {
+        EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+        desc.dwBackBufferCount = backBuffers;
+        IDirectDrawSurface* front = nullptr;
+        EXPECT_EQ(dd->CreateSurface(&desc, &front, nullptr), DD_OK);
+        return front;
+    }
+
     IDirectDrawClipper* ClipperFor(HWND window) {
         IDirectDrawClipper* clipper = nullptr;
         EXPECT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);

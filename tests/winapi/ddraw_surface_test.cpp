@@ -258,14 +258,7 @@ protected:
 
     IDirectDrawSurface* Chain(DWORD backBuffers) {
         window_ = MakeWindow(RECT{0, 0, 640, 480});
-        EXPECT_EQ(dd->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-        desc.dwBackBufferCount = backBuffers;
-        IDirectDrawSurface* front = nullptr;
-        EXPECT_EQ(dd->CreateSurface(&desc, &front, nullptr), DD_OK);
+        IDirectDrawSurface* front = FlippingChain(window_, backBuffers);
         ReadScreenFrom(front);
         return front;
     }
