@@ -9,6 +9,7 @@
 #include "support/png_image.h"
 #include "support/stalled_reader.h"
 #include "xvfb/headless_pictures.h"
+#include "xvfb/x_picture_wait.h"
 #include "xvfb/x_session.h"
 
 #include <X11/keysym.h>
@@ -100,35 +101,13 @@ protected:
 
     // Waits until the game's window shows `expected`; returns the pixels that still differ.
     long WaitForPicture(const RgbImage& expected, const std::string& shot, int timeoutMs = 10000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        RgbImage seen;
-        long differing = -1;
-        do {
-            if (x_.Capture(0, 0, expected.width, expected.height, &seen)) {
-                differing = test_support::CountDifferingPixels(seen, expected);
-            }
-            if (differing == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < deadline);
-        test_support::WritePng(kShots + "/" + shot, seen);
-        return differing;
+        return xvfb::WaitForPicture(x_, expected, kShots + "/" + shot, timeoutMs);
     }
 
     // Waits until the game's window differs from `from` in more than
     // `pixels` pixels; returns how many differ then (or at the deadline).
     long WaitForChange(const RgbImage& from, long pixels, const std::string& shot, int timeoutMs = 10000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        RgbImage seen;
-        long differing = -1;
-        do {
-            if (x_.Capture(0, 0, from.width, from.height, &seen)) {
-                differing = test_support::CountDifferingPixels(seen, from);
-            }
-            if (differing > pixels) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
-        test_support::WritePng(kShots + "/" + shot, seen);
-        return differing;
+        return xvfb::WaitForChange(x_, from, pixels, kShots + "/" + shot, timeoutMs);
     }
 
     void Hold(xvfb::KeySym key, int ms) {

@@ -10,17 +10,16 @@
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/headless_pictures.h"
+#include "xvfb/x_picture_wait.h"
 #include "xvfb/x_session.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -111,18 +110,7 @@ protected:
 
     // Waits until the screen's corner shows `expected`; the pixels that still differ.
     long WaitForPicture(const RgbImage& expected, const std::string& shot) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        RgbImage seen;
-        long differing = -1;
-        do {
-            if (x_.Capture(0, 0, expected.width, expected.height, &seen)) {
-                differing = test_support::CountDifferingPixels(seen, expected);
-            }
-            if (differing == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < deadline);
-        test_support::WritePng(xvfb::ShotsFolder() + "/" + name_ + "-" + shot, seen);
-        return differing;
+        return xvfb::WaitForPicture(x_, expected, xvfb::ShotsFolder() + "/" + name_ + "-" + shot);
     }
 
     xvfb::XSession x_;

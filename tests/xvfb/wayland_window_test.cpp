@@ -9,6 +9,7 @@
 #include "support/png_image.h"
 #include "xvfb/headless_pictures.h"
 #include "xvfb/wayland_session.h"
+#include "xvfb/x_picture_wait.h"
 #include "xvfb/x_session.h"
 
 #include <gtest/gtest.h>
@@ -462,13 +463,8 @@ TEST_F(WaylandWindow, BothSessionsOfferedOpensOnWaylandUnlessXIsAskedFor) {
         StartGame(environment);
         xvfb::Place place;
         if (choice.onX) {
-            RgbImage seen;
-            long differing = -1;
-            for (int tries = 0; tries < 600 && differing != 0; ++tries) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (x.Capture(0, 0, 640, 480, &seen)) differing = test_support::CountDifferingPixels(seen, title);
-            }
-            EXPECT_EQ(differing, 0) << "the title on X";
+            EXPECT_EQ(xvfb::WaitForPicture(x, title, xvfb::ShotsFolder() + "/wayland-x-title.png", 60000), 0)
+                << "the title on X";
             EXPECT_FALSE(session_.FindWindow(kAppId, &place)) << "no window under Wayland";
             ASSERT_TRUE(x.RequestClose(x.FindWindow("Corvanel")));
             EXPECT_EQ(game_.Wait(30000), 0) << ReadFile(Stderr());
