@@ -143,6 +143,64 @@ uint8_t* VirtualScreen::PresentedRow::Reach(int l, int r, int bytes) {
     return pixels.data() + static_cast<ptrdiff_t>(l - left) * bytes;
 }
 
+namespace {
+
+constexpr uint8_t kBlack[512] = {};
+
+// Where n bytes first and last (one past) differ from zero, as FirstDifference and LastDifference.
+int FirstNonZero(const uint8_t* bytes, int n) {
+    for (int at = 0; at < n; at += static_cast<int>(sizeof kBlack)) {
+        const int k = std::min(n - at, static_cast<int>(sizeof kBlack));
+        const int first = FirstDifference(bytes + at, kBlack, k);
+        if (first < k) return at + first;
+    }
+    return n;
+}
+
+int LastNonZero(const uint8_t* bytes, int n) {
+    for (int end = n; end > 0; end -= static_cast<int>(sizeof kBlack)) {
+        const int k = std::min(end, static_cast<int>(sizeof kBlack));
+        const int last = LastDifference(bytes + end - k, kBlack, k);
+        if (last > 0) return end - k + last;
+    }
+    return 0;
+}
+
+}  // namespace
+
+VirtualScreen::Span VirtualScreen::PresentedRow::Differs(const uint8_t* row, int l, int r, int bytes) const {
+    const int right = left + static_cast<int>(pixels.size()) / bytes;
+    Span differs{r, l};
+    // Columns [from, to) of the row against the copy's, black where held is null.
+    const auto compare = [&](int from, int to, const uint8_t* held) {
+        if (from >= to) return;
+        const uint8_t* now = row + static_cast<ptrdiff_t>(from) * bytes;
+        const int n = (to - from) * bytes;
+        const int first = held ? FirstDifference(now, held, n) : FirstNonZero(now, n);
+        if (first == n) return;
+        const int last = held ? LastDifference(now, held, n) : LastNonZero(now, n);
+        differs.left = std::min(differs.left, from + first / bytes);
+        differs.right = std::max(differs.right, from + (last + bytes - 1) / bytes);
+    };
+    const int heldFrom = std::max(l, left), heldTo = std::min(r, right);
+    compare(l, std::min(r, left), nullptr);
+    if (heldFrom < heldTo) compare(heldFrom, heldTo, pixels.data() + static_cast<ptrdiff_t>(heldFrom - left) * bytes);
+    compare(std::max(l, right), r, nullptr);
+    return differs.Empty() ? Span{} : differs;
+}
+
+void VirtualScreen::PresentedRow::Take(const uint8_t* row, const Span& span, int bytes) {
+    if (span.Empty()) return;
+    std::memcpy(Reach(span.left, span.right, bytes), row + static_cast<ptrdiff_t>(span.left) * bytes,
+                static_cast<size_t>(span.right - span.left) * bytes);
+}
+
+void VirtualScreen::PresentedRow::DropWithin(int l, int r, int bytes) {
+    const int right = left + static_cast<int>(pixels.size()) / bytes;
+    if (pixels.empty() || l > left || r < right) return;
+    std::vector<uint8_t>().swap(pixels);
+}
+
 void VirtualScreen::MarkChanged(int y, int left, int right) {
     if (y < 0 || y >= Height()) return;
     left = std::max(left, 0);
@@ -192,43 +250,49 @@ ScreenChanges VirtualScreen::TakeChanges() {
     const PixelView now = View();
     const int bytes = BytesPerPixel(now.format);
     // Where the host shows nothing yet across the whole dirty span, the row
-    // is given whole whatever differs: its dirty span is copied without a
-    // look at the old one, which for a new window was never touched (a read
-    // would cost each of its pages a fault of its own before the copy).
+    // is given whole whatever differs, with no look at the screen (for a new
+    // window never touched: a read would cost each page a fault of its own)
+    // and no copy: the copy is out of date there, so the next dirty row
+    // there is given whole, and copied then. A copy a frame's changes make
+    // wholly out of date is given back.
     const bool unpresentedCoversDirty = unpresented.left <= dirty.left && dirty.right <= unpresented.right;
     for (int y = rows.top; y < rows.bottom; ++y) {
         Span shown;
         Span& stale = stale_[static_cast<size_t>(y)];
+        PresentedRow& copy = presented_[static_cast<size_t>(y)];
         // Reported changed: the presented copy no longer holds this span.
         Span& changed = changed_[static_cast<size_t>(y)];
         if (!changed.Empty()) {
             shown = changed;
             stale.Join(changed.left, changed.right);
             changed = Span{};
+            copy.marked = false;
+            copy.DropWithin(stale.left, stale.right, bytes);
         }
         const bool rowDirty = y >= dirty.top && y < dirty.bottom;
         const bool rowUnpresented = y >= unpresented.top && y < unpresented.bottom;
         if (rowDirty && rowUnpresented && unpresentedCoversDirty) {
-            std::memcpy(presented_[static_cast<size_t>(y)].Reach(dirty.left, dirty.right, bytes),
-                        now.Row(y) + static_cast<ptrdiff_t>(dirty.left) * bytes,
-                        static_cast<size_t>(dirty.right - dirty.left) * bytes);
-            if (stale.left >= dirty.left && stale.right <= dirty.right) stale = Span{};
+            stale.Join(dirty.left, dirty.right);
+            copy.DropWithin(stale.left, stale.right, bytes);
+            copy.marked = true;
         } else if (rowDirty) {
-            const uint8_t* from = now.Row(y) + static_cast<ptrdiff_t>(dirty.left) * bytes;
-            uint8_t* to = presented_[static_cast<size_t>(y)].Reach(dirty.left, dirty.right, bytes);
-            const int n = (dirty.right - dirty.left) * bytes;
-            const int first = FirstDifference(from, to, n) / bytes * bytes;
-            if (first < n) {
-                const int last = (LastDifference(from, to, n) + bytes - 1) / bytes * bytes;
-                std::memcpy(to + first, from + first, static_cast<size_t>(last - first));
-                shown.Join(dirty.left + first / bytes, dirty.left + last / bytes);
-            }
+            const Span differs = copy.Differs(now.Row(y), dirty.left, dirty.right, bytes);
+            shown.Join(differs.left, differs.right);
             // Where the copy was out of date, what it matched may not be shown.
             if (!stale.Empty()) {
                 shown.Join(std::max(stale.left, static_cast<int>(dirty.left)),
                            std::min(stale.right, static_cast<int>(dirty.right)));
                 if (stale.left >= dirty.left && stale.right <= dirty.right) stale = Span{};
             }
+            // A row holding nothing is copied from its second marked write
+            // on, with no frame's copy between: a window's background erased
+            // once before its frames is not held twice.
+            if (copy.marked || !copy.pixels.empty()) {
+                copy.Take(now.Row(y), differs, bytes);
+            } else {
+                stale.Join(differs.left, differs.right);
+            }
+            copy.marked = true;
         }
         if (rowUnpresented) shown.Join(unpresented.left, unpresented.right);
         if (!shown.Empty()) changes.Add(y, shown.left, shown.right);

@@ -13,8 +13,10 @@
 //   waits, TakeChanges compares the dirty rows with a copy of what was last
 //   presented and gives, row by row, the span from the first to the last
 //   pixel that differs, joined with the spans reported changed. That copy
-//   is kept only where dirty rows were compared; where a changed span was
-//   reported it is out of date, and a later dirty row there is given whole.
+//   is kept only of rows marked dirty twice with no frame's copy between
+//   (black elsewhere); where it is not kept, where a changed span was
+//   reported, or where a window shown anew was given whole, it is out of
+//   date, and a later dirty row there is given whole.
 //   Each backend's presenter (SDL's, the page's) shows exactly those spans
 //   of its window and compares nothing itself; the headless host shows
 //   nothing.
@@ -92,13 +94,23 @@ private:
     // The last presented picture, where no changed span was reported since
     // it was compared last: outside dirty_ and stale_ it equals the screen,
     // so only dirty rows are compared; both start black. Each row holds only
-    // the columns dirty rows have reached (black elsewhere), so a window
-    // costs its own width of every row it covers, not the screen's.
+    // the columns where a dirty row differed from it (black elsewhere), and
+    // only once a row is marked twice with no frame's copy between: a window
+    // drawn by frames that say what they changed, its background erased
+    // before them, costs nothing here.
     struct PresentedRow {
         int left = 0;
         std::vector<uint8_t> pixels;
         // The row's pixels from column `left` on, holding [left, right).
         uint8_t* Reach(int l, int r, int bytes);
+        // Gives the memory back when every column held lies in [l, r).
+        void DropWithin(int l, int r, int bytes);
+        // The span of columns [l, r) where the screen's `row` differs from
+        // the copy; Take copies such a span in.
+        Span Differs(const uint8_t* row, int l, int r, int bytes) const;
+        void Take(const uint8_t* row, const Span& span, int bytes);
+        // A marked write was compared here since the last frame's copy.
+        bool marked = false;
     };
     std::vector<PresentedRow> presented_;
     std::vector<Span> stale_;

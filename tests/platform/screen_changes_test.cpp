@@ -70,6 +70,26 @@ TEST_F(ScreenChangesTest, ARowChangedAtBothEndsIsOneSpan) {
     EXPECT_EQ(Spans(screen().TakeChanges()), "1:3-41 ");
 }
 
+// The copy of what was presented holds only columns that once differed; it
+// is compared where it holds them, and as black elsewhere.
+TEST_F(ScreenChangesTest, ARowHeldInPartIsComparedAcrossItsEdges) {
+    for (int time = 0; time < 2; ++time) {
+        Fill(RECT{10, 1, 20, 2}, kRed, RECT{10, 1, 20, 2});
+        EXPECT_EQ(Spans(screen().TakeChanges()), "1:10-20 ") << "held from the second mark on";
+    }
+    Fill(RECT{10, 1, 20, 2}, kRed, RECT{10, 1, 20, 2});
+    EXPECT_TRUE(screen().TakeChanges().Empty());
+    Fill(RECT{15, 1, 16, 2}, 0, RECT{15, 1, 16, 2});
+    Fill(RECT{30, 1, 31, 2}, kRed, RECT{0, 1, 64, 2});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "1:15-31 ");
+    Fill(RECT{5, 1, 6, 2}, kRed, RECT{0, 1, 64, 2});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "1:5-6 ") << "left of the columns held";
+    Fill(RECT{0, 1, 64, 2}, 0, RECT{0, 1, 64, 2});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "1:5-31 ");
+    Fill(RECT{0, 1, 64, 2}, 0, RECT{0, 1, 64, 2});
+    EXPECT_TRUE(screen().TakeChanges().Empty());
+}
+
 // A write that says which span it changed (the copy of a frame onto the
 // screen) is given as it says, joined with what marked rows differ in; the
 // copy of the presented picture it did not update must not hide a later
@@ -92,6 +112,27 @@ TEST_F(ScreenChangesTest, SpansReportedChangedAreGivenAndNotForgotten) {
     EXPECT_EQ(Spans(screen().TakeChanges()), "") << "rows off the screen are dropped";
 }
 
+// A row marked once after a frame's copy (a window's background erased
+// before its frames) is compared, but nothing is kept of it: a second mark
+// alike is given again, and kept.
+TEST_F(ScreenChangesTest, ARowMarkedOnceBetweenFramesIsNotKept) {
+    const auto frame = [](const RECT& rect, uint32_t pixel) {
+        plat::FillPixels(screen().View(), rect, pixel);
+        for (int y = rect.top; y < rect.bottom; ++y) screen().MarkChanged(y, rect.left, rect.right);
+    };
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    for (int round = 0; round < 2; ++round) {
+        frame(RECT{0, 3, 64, 5}, kRed);
+        EXPECT_EQ(Spans(screen().TakeChanges()), "3:0-64 4:0-64 ");
+        Fill(RECT{0, 3, 32, 5}, kWhite, RECT{0, 3, 64, 5});
+        EXPECT_EQ(Spans(screen().TakeChanges()), "3:0-64 4:0-64 ") << "where the frame was, and what differs";
+    }
+    Fill(RECT{0, 3, 32, 5}, kWhite, RECT{0, 3, 64, 5});
+    EXPECT_EQ(Spans(screen().TakeChanges()), "3:0-64 4:0-64 ") << "marked again alike, with nothing kept";
+    Fill(RECT{0, 3, 32, 5}, kWhite, RECT{0, 3, 64, 5});
+    EXPECT_TRUE(screen().TakeChanges().Empty()) << "kept from the second mark on";
+}
+
 TEST_F(ScreenChangesTest, AWindowShownAnewIsPresentedWhole) {
     screen().ForgetPresented(RECT{8, 6, 16, 20});
     Fill(RECT{20, 6, 21, 7}, kRed, RECT{20, 6, 21, 7});
@@ -99,15 +140,26 @@ TEST_F(ScreenChangesTest, AWindowShownAnewIsPresentedWhole) {
 }
 
 // A new window's first frame is given whole without looking at what was
-// presented before; the frames after it are still compared with it.
+// presented before, and no copy of it is kept: the next frame marked there
+// is given whole too, and the frames after that are compared with it.
 TEST_F(ScreenChangesTest, FramesAfterAWindowsFirstAreComparedWithIt) {
+    const char* const whole = "2:8-40 3:8-40 4:8-40 5:8-40 ";
     screen().ForgetPresented(RECT{8, 2, 40, 6});
     Fill(RECT{8, 2, 40, 6}, kRed, RECT{8, 2, 40, 6});
-    EXPECT_EQ(Spans(screen().TakeChanges()), "2:8-40 3:8-40 4:8-40 5:8-40 ");
+    EXPECT_EQ(Spans(screen().TakeChanges()), whole);
     Fill(RECT{8, 2, 40, 6}, kRed, RECT{8, 2, 40, 6});
-    EXPECT_TRUE(screen().TakeChanges().Empty()) << "drawn again alike";
+    EXPECT_EQ(Spans(screen().TakeChanges()), whole) << "drawn again alike, with no copy to compare with";
+    Fill(RECT{8, 2, 40, 6}, kRed, RECT{8, 2, 40, 6});
+    EXPECT_TRUE(screen().TakeChanges().Empty()) << "drawn alike a third time";
     Fill(RECT{20, 4, 21, 5}, 0, RECT{8, 2, 40, 6});
     EXPECT_EQ(Spans(screen().TakeChanges()), "4:20-21 ");
+    // Shown anew: the copy made is dropped, and a frame that puts back what
+    // it holds is still given.
+    screen().ForgetPresented(RECT{8, 2, 40, 6});
+    Fill(RECT{8, 2, 40, 6}, 0, RECT{8, 2, 40, 6});
+    EXPECT_EQ(Spans(screen().TakeChanges()), whole);
+    Fill(RECT{8, 2, 40, 6}, kRed, RECT{8, 2, 40, 6});
+    EXPECT_EQ(Spans(screen().TakeChanges()), whole);
 }
 
 TEST_F(ScreenChangesTest, ANewPaletteChangesEveryPixel) {
