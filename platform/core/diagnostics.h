@@ -30,9 +30,11 @@ bool ParseFailureList(const std::string& list, std::string* error);
 // "unknown function "NAME" (nearest: A, B, C)", for a name not in kFailableCalls.
 std::string UnknownCallReason(const std::string& function);
 
-// Trace of platform calls and delivered messages, one line each.
+// Trace of platform calls and delivered messages, one line each. Cold, as
+// is what formats the lines (core/trace_format.h): that code, a part of
+// every entry point, is built for size and laid out apart from the rest.
 bool TraceEnabled();
-void TraceLine(const std::string& line);
+[[gnu::cold]] void TraceLine(const std::string& line);
 void SetTraceSink(std::function<void(const std::string&)> sink);
 
 // Each service registers how to drop all of its state, at its place in

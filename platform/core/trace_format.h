@@ -1,5 +1,6 @@
 // How the trace writes a value: every call line and message line goes through
 // these, so one kind of value reads the same whichever service wrote it.
+// All cold, as TraceLine is (core/diagnostics.h).
 #pragma once
 
 #include <windef.h>
@@ -19,21 +20,21 @@ struct HResult {
 };
 
 // "text" with quotes, backslashes and bytes outside printable ASCII escaped.
-std::string Quote(std::string_view text);
+[[gnu::cold]] std::string Quote(std::string_view text);
 // 0 or 0x-prefixed lower-case hex.
-std::string Hex(uintptr_t value);
+[[gnu::cold]] std::string Hex(uintptr_t value);
 
-std::string Format(std::string_view text);
-std::string Format(const std::string& text);
+[[gnu::cold]] std::string Format(std::string_view text);
+[[gnu::cold]] std::string Format(const std::string& text);
 // NULL, #N for a resource or atom number passed as a name, otherwise the string.
-std::string Format(const char* text);
+[[gnu::cold]] std::string Format(const char* text);
 // {left, top, right, bottom}, or NULL.
-std::string Format(const RECT* rect);
-std::string Format(HResult result);
+[[gnu::cold]] std::string Format(const RECT* rect);
+[[gnu::cold]] std::string Format(HResult result);
 
 // Handles and other pointers in hex (NULL when null), integers in decimal.
 template <typename T>
-std::string Format(const T& value) {
+[[gnu::cold]] std::string Format(const T& value) {
     if constexpr (std::is_pointer_v<T>) {
         using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
         if constexpr (std::is_same_v<Pointee, char>) {
@@ -51,7 +52,7 @@ std::string Format(const T& value) {
 
 // "a, b, c"
 template <typename... Values>
-std::string List(const Values&... values) {
+[[gnu::cold]] std::string List(const Values&... values) {
     std::string text;
     [[maybe_unused]] const char* separator = "";
     ((text += separator, text += Format(values), separator = ", "), ...);
