@@ -65,7 +65,11 @@ void SeatName(void*, wl_seat*, const char*) {}
 }  // namespace
 
 int Output::Scale120() const {
-    if (logicalWidth > 0 && width > 0) {
+    // A compositor that lays its outputs out in their own pixels (mutter,
+    // unless its fractional scaling is on) tells the mode as the logical
+    // size, and enlarges each surface by the whole scale.
+    const bool laidOutInPixels = logicalWidth == width && logicalHeight == height;
+    if (logicalWidth > 0 && width > 0 && !laidOutInPixels) {
         return std::max(1, (width * 120 + logicalWidth / 2) / logicalWidth);
     }
     return scale * 120;

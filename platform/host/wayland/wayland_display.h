@@ -37,8 +37,8 @@ struct Output {
     int logicalWidth = 0, logicalHeight = 0;  // in the compositor's units (xdg-output), 0 if not told
 
     // Its scale in 120ths: the mode against the logical size where both are
-    // known (a fractional scale a compositor without fractional scaling
-    // rounds up in wl_output), else the whole scale.
+    // known and differ (a fractional scale a compositor without fractional
+    // scaling rounds up in wl_output), else the whole scale.
     int Scale120() const;
 };
 
