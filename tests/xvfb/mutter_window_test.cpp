@@ -6,9 +6,9 @@
 // desktop types them (mutter takes no virtual keyboard from Wayland
 // clients). The window must show exactly the headless build's pictures at
 // the monitor's scale, 1 and 2 (mutter's monitors.xml gives the virtual
-// monitor its scale), switch to full screen and back with F11, save F12
-// pictures, close with mutter's Alt+F4 and status 0, and end with one line
-// and status 1 when mutter goes.
+// monitor its scale), switch to full screen and back with F11 and
+// Alt+Enter, save F12 pictures, close with mutter's Alt+F4 and status 0,
+// and end with one line and status 1 when mutter goes.
 #include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
@@ -103,10 +103,11 @@ protected:
 
 // At each whole monitor scale the window's buffer has the monitor's own
 // pixels: at 1 the largest whole block at which the window fits the monitor,
-// at 2 (CORVANEL_SCALE=1) twice the monitor's pixels. F11 asks mutter for
-// full screen, which shows the picture at the largest whole scale that fits
-// the monitor's pixels, centred on black (3 at 2560 x 1440), and asks back;
-// mutter's Alt+F4 closes the window, and the game ends with status 0.
+// at 2 (CORVANEL_SCALE=1) twice the monitor's pixels. F11 and Alt+Enter ask
+// mutter for full screen, which shows the picture at the largest whole scale
+// that fits the monitor's pixels, centred on black (3 at 2560 x 1440), and
+// each asks back; the game sees neither key (Alt+Enter's Enter would start
+// play). mutter's Alt+F4 closes the window, and the game ends with status 0.
 TEST_F(MutterWindow, ShowsTheHeadlessPicturesAtEachScaleInAndOutOfFullScreen) {
     const struct {
         int width, height, scale;
@@ -126,6 +127,23 @@ TEST_F(MutterWindow, ShowsTheHeadlessPicturesAtEachScaleInAndOutOfFullScreen) {
         const std::string name = "scale-" + std::to_string(monitor.scale);
         ASSERT_EQ(WaitForPicture(xvfb::Enlarged(title, monitor.block), name + "-title.png", Where::InWindow, 60000), 0)
             << ReadFile(Stderr());
+        const struct {
+            const char* name;
+            std::vector<std::string> keys;
+        } kToggles[] = {
+            {"Alt+Enter", {"+" + Tap(KEY_LEFTALT), Tap(KEY_ENTER), "-" + Tap(KEY_LEFTALT)}},
+            {"F11", {Tap(KEY_F11)}},
+        };
+        for (const auto& toggle : kToggles) {
+            SCOPED_TRACE(toggle.name);
+            ASSERT_TRUE(mutter_->Keys(toggle.keys));
+            EXPECT_EQ(WaitForPicture(FullScreen(title, monitor.width, monitor.height), name + "-title-full.png",
+                                     Where::WholeOutput),
+                      0);
+            ASSERT_TRUE(mutter_->Keys(toggle.keys));
+            EXPECT_EQ(WaitForPicture(xvfb::Enlarged(title, monitor.block), name + "-title-back.png"), 0)
+                << "back in the window, at its scale";
+        }
         ASSERT_TRUE(mutter_->Keys({Tap(KEY_ENTER)}));
         ASSERT_EQ(WaitForPicture(xvfb::Enlarged(play, monitor.block), name + "-play.png"), 0);
         ASSERT_TRUE(mutter_->Keys({Tap(KEY_F11)}));
