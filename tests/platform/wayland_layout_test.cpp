@@ -2,6 +2,7 @@
 // pixels, and which virtual keys its keyboard's symbols are.
 #include "host/wayland/picture_layout.h"
 #include "host/wayland/row_ranges.h"
+#include "host/wayland/wayland_display.h"
 #include "host/wayland/xkb_keys.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,33 @@ TEST(WaylandLayout, AWindowScaleIsTheNearestWholeNumberOfOutputPixels) {
     EXPECT_EQ(LargestBlockThatFits(640, 480, 2560, 1440), 3);
     EXPECT_EQ(LargestBlockThatFits(640, 480, 320, 240), 1);
     EXPECT_EQ(LargestBlockThatFits(640, 480, 100000, 100000), 16);
+}
+
+// An output's scale as the compositor describes it: the mode against the
+// logical size, which a fractional scale needs; or the whole scale, where
+// there is no logical size or it is the mode itself (mutter lays its outputs
+// out in their own pixels and enlarges each surface by the whole scale).
+TEST(WaylandLayout, AnOutputsScaleIsTheOneItsSurfacesAreShownAt) {
+    const struct {
+        const char* compositor;
+        int width, height, scale, logicalWidth, logicalHeight, scale120;
+    } cases[] = {
+        {"no xdg-output", 2560, 1440, 2, 0, 0, 240},
+        {"logical, scale 1", 1280, 720, 1, 1280, 720, 120},
+        {"logical, scale 2", 2560, 1440, 2, 1280, 720, 240},
+        {"logical, 1.5 rounded up", 1920, 1080, 2, 1280, 720, 180},
+        {"in pixels, scale 2", 2560, 1440, 2, 2560, 1440, 240},
+        {"in pixels, scale 3", 2560, 1440, 3, 2560, 1440, 360},
+    };
+    for (const auto& c : cases) {
+        Output output;
+        output.width = c.width;
+        output.height = c.height;
+        output.scale = c.scale;
+        output.logicalWidth = c.logicalWidth;
+        output.logicalHeight = c.logicalHeight;
+        EXPECT_EQ(output.Scale120(), c.scale120) << c.compositor;
+    }
 }
 
 // What a buffer lacks grows by each frame shown in another: of each row the
