@@ -8,8 +8,21 @@
 // display server's CPU meanwhile, and peak memory; last, the game on its own
 // Wayland backend against its X path.
 //
+// Start-up runs from the program's start until one pixel of its first
+// picture (one the bare desktop lacks) is on the screen, looked at again and
+// again, alike on both desktops: a look costs the bench little and ends the
+// moment the display server shows the picture. Under X the pixel is read
+// with XGetImage, which Xvfb answers from its screen as soon as it has the
+// picture. Under sway it is read through wlroots' screen-copy protocol on a
+// connection the bench keeps open (screencopy_probe.h); a copy is made at the
+// output's next frame, so while start-ups are timed the output runs at a
+// thousand frames a second, and a picture a client commits is on it, and
+// seen, within about a millisecond. Otherwise the output runs at sixty, as a
+// player's. The window and its picture are first found with swaymsg and grim.
+//
 // Usage: desktops_bench [runs]   (start-ups measured per program and desktop; default 5)
 #include "real_window/process_figures.h"
+#include "real_window/screencopy_probe.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "xvfb/wayland_session.h"
@@ -73,9 +86,13 @@ public:
     // Readies the desktop for the next program, before its start-up is timed.
     virtual bool Prepare(std::string* error) = 0;
     virtual bool Launch(const Program& program, ChildProcess* child, std::string* error) = 0;
+    // Readies the desktop for timing start-ups, or for the rest once done.
+    virtual bool TimingStartUps(bool timing) = 0;
     // Where the program's 640 x 480 window shows; false before it does.
     virtual bool WindowArea(xvfb::Place* area) = 0;
     virtual bool Capture(const xvfb::Place& area, RgbImage* image) = 0;
+    // The one pixel at (x, y), as 0xRRGGBB, as cheaply as the desktop lets.
+    virtual bool Look(int x, int y, uint32_t* rgb) = 0;
     virtual void Tap(const char* key) = 0;
     virtual void Hold(const char* key, int ms) = 0;
     virtual pid_t Server() const = 0;
@@ -100,6 +117,8 @@ public:
         environment["WAYLAND_DISPLAY"] = "";
         return child->Start({program.exe}, CORVANEL_RUN_DIR, environment, error);
     }
+    // A picture is on the screen once the server has it.
+    bool TimingStartUps(bool) override { return true; }
     // With no window manager, the window is where it asked to be.
     bool WindowArea(xvfb::Place* area) override {
         *area = xvfb::Place{0, 0, 640, 480};
@@ -107,6 +126,12 @@ public:
     }
     bool Capture(const xvfb::Place& area, RgbImage* image) override {
         return x_.Capture(area.x, area.y, area.width, area.height, image);
+    }
+    bool Look(int x, int y, uint32_t* rgb) override {
+        RgbImage seen;
+        if (!x_.Capture(x, y, 1, 1, &seen)) return false;
+        *rgb = seen.At(0, 0);
+        return true;
     }
     void Tap(const char* key) override { x_.Tap(XStringToKeysym(key)); }
     void Hold(const char* key, int ms) override {
@@ -128,8 +153,10 @@ public:
         if (!session_.Start(error)) return false;
         server_ = ChildNamed("sway");
         // Floating, each window keeps the size it asks for, as under X.
+        const auto environment = session_.Environment();
         return session_.Command("output HEADLESS-1 mode " + std::to_string(kWidth) + "x" + std::to_string(kHeight)) &&
-               session_.Command("for_window [title=\".*\"] floating enable");
+               session_.Command("for_window [title=\".*\"] floating enable") &&
+               screencopy_.Connect(environment.at("XDG_RUNTIME_DIR") + "/" + environment.at("WAYLAND_DISPLAY"), error);
     }
     // The last wtype left the seat without an active keyboard, which SDL
     // cannot start on.
@@ -139,6 +166,13 @@ public:
         for (const auto& [name, value] : program.environment) environment[name] = value;
         return child->Start(session_.AsUser({program.exe}), CORVANEL_RUN_DIR, environment, error);
     }
+    // The output is drawn at its next frame after a client's commit: at a
+    // thousand frames a second, within a millisecond of the compositor
+    // having the picture, as under X. Otherwise at sixty, as a player's.
+    bool TimingStartUps(bool timing) override {
+        return session_.Command("output HEADLESS-1 mode " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                (timing ? "@1000Hz" : "@60Hz"));
+    }
     bool WindowArea(xvfb::Place* area) override {
         // The app_id SDL gives a window is its program's name.
         for (const char* name : {"corvanel", "sdl_texture_loop"}) {
@@ -147,12 +181,14 @@ public:
         return false;
     }
     bool Capture(const xvfb::Place& area, RgbImage* image) override { return session_.CaptureArea(area, image); }
+    bool Look(int x, int y, uint32_t* rgb) override { return screencopy_.Look(x, y, rgb); }
     void Tap(const char* key) override { session_.TapKey(key); }
     void Hold(const char* key, int ms) override { session_.Type({"-P", key, "-s", std::to_string(ms), "-p", key}); }
     pid_t Server() const override { return server_; }
 
 private:
     xvfb::WaylandSession session_;
+    bench_figures::ScreencopyProbe screencopy_;
     pid_t server_ = 0;
 };
 
@@ -183,6 +219,7 @@ public:
         Figures figures;
         if (!ChooseProbe(program)) return figures;
         std::vector<double> startups;
+        desktop_.TimingStartUps(true);
         for (int i = 0; i < runs; ++i) {
             ChildProcess child;
             double ms = 0;
@@ -190,6 +227,7 @@ public:
             child.Kill();
             Sleep(300);
         }
+        desktop_.TimingStartUps(false);
         figures.startupMs = Median(startups);
         figures.lookMs = Median(looks_);
         figures.startups = startups.size();
@@ -258,11 +296,12 @@ private:
         }
         const auto start = Clock::now();
         if (!desktop_.Launch(program, child, &error)) return false;
-        for (RgbImage seen; Clock::now() - start < std::chrono::seconds(30);) {
+        while (Clock::now() - start < std::chrono::seconds(30)) {
             const auto looked = Clock::now();
-            const bool captured = desktop_.Capture(probe_, &seen);
+            uint32_t seen = 0;
+            const bool captured = desktop_.Look(probe_.x, probe_.y, &seen);
             looks_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - looked).count());
-            if (captured && seen.At(0, 0) == colour_) {
+            if (captured && seen == colour_) {
                 *ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 return true;
             }
@@ -299,7 +338,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<Desktop> desktops[] = {std::make_unique<XDesktop>(), std::make_unique<WaylandDesktop>()};
     std::printf(
         "1920 x 1080, the window 640 x 480 at scale 1; start-up: median of %d runs to the first picture\n"
-        "(Wayland's is seen through grim, some tens of ms coarser); CPU in %% of one core over 10 s\n\n",
+        "(one pixel of it, looked at through XGetImage or sway's screen copies); CPU in %% of one core over 10 s\n\n",
         runs);
     std::printf("%-15s %-9s %10s %8s %8s %12s %14s %9s\n", "desktop", "program", "start-up", "title", "walking",
                 "server title", "server walking", "peak RSS");
@@ -328,8 +367,7 @@ int main(int argc, char** argv) {
         const Figures &x = game["x"], &wayland = game["wayland"];
         std::printf("\nthe game on Wayland against X: walking CPU %.2fx, peak RSS %.2fx, start-up %.2fx\n",
                     wayland.walkingCpu / x.walkingCpu, wayland.peakRss / x.peakRss, wayland.startupMs / x.startupMs);
-        // The picture is seen up to one look after it is there; a look
-        // through grim takes far longer than one through Xlib.
+        // The picture is seen up to one look after it is there.
         std::printf("start-up less one look at the screen (X %.1f ms, Wayland %.1f ms): X %.0f ms, Wayland %.0f ms\n",
                     x.lookMs, wayland.lookMs, x.startupMs - x.lookMs, wayland.startupMs - wayland.lookMs);
     }
