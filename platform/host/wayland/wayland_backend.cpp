@@ -91,6 +91,7 @@ public:
                 const int look = ControllerLookMs();
                 if (look >= 0) timeout = timeout < 0 ? look : std::min(timeout, look);
             }
+            for (auto& [id, window] : windows_) window->MakeFirstBuffer();
             display_->Dispatch(timeout);
             for (auto& [id, window] : windows_) window->DrawIfDue();
         }

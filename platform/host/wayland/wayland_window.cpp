@@ -215,6 +215,14 @@ ShmBuffer* WaylandWindow::FreeBuffer() {
     return buffers_.back().get();
 }
 
+void WaylandWindow::MakeFirstBuffer() {
+    if (configured_ || !buffers_.empty()) return;
+    // Laid out as the first configure would, unless it says otherwise:
+    // then the buffer goes, as on any change of the layout.
+    LayOut();
+    FreeBuffer();
+}
+
 void WaylandWindow::DrawIfDue() {
     if (!configured_ || frame_ || (!unshown_.Any() && !relaidOut_)) return;
     if (ShmBuffer* buffer = FreeBuffer()) Draw(*buffer);

@@ -54,6 +54,10 @@ public:
     void OutputsChanged();
     // Draws what waits, if the compositor is ready for a frame.
     void DrawIfDue();
+    // Before the first configure, while the compositor readies the window:
+    // makes the first buffer, so that the first frame waits only for its
+    // copy.
+    void MakeFirstBuffer();
 
     // Where the picture is, for tests of the layout through the backend.
     const PictureLayout& Layout() const { return layout_; }
