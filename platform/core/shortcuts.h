@@ -9,7 +9,8 @@
 //  - the copy of a frame onto the screen that writes and reports only the
 //    span of each row that differs (ddraw/blit.h): plain, it copies every
 //    row and reports it whole;
-//  - the AVX2 pixel loops (core/pixels.cpp).
+//  - the AVX2 pixel loops (core/pixels.cpp, and the Wayland window's copy
+//    of a frame, host/wayland/opaque_copy.cpp).
 // CORVANEL_PLAIN=1 turns every one of them off, so one run tells whether a
 // wrong picture comes from a shortcut.
 #pragma once

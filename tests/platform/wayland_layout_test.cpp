@@ -1,5 +1,6 @@
 // Where the Wayland window puts the game's picture, in the output's own
 // pixels, and which virtual keys its keyboard's symbols are.
+#include "host/wayland/opaque_copy.h"
 #include "host/wayland/picture_layout.h"
 #include "host/wayland/row_ranges.h"
 #include "host/wayland/wayland_display.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <vector>
 
 namespace {
 
@@ -154,6 +157,23 @@ TEST(WaylandKeys, SymbolsBecomeTheGamesVirtualKeys) {
         {XKB_KEY_NoSymbol, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(VirtualKeyFromKeysym(c.keysym), c.virtualKey) << std::hex << c.keysym;
+}
+
+// Every pixel of the run and none beside it, whatever the run's length and
+// however its ends fall against the vector loop's eight.
+TEST(WaylandLayout, OpaqueCopyMakesEveryPixelOfTheRunOpaqueAndNoneBeside) {
+    std::vector<uint32_t> from(64);
+    for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint32_t>(i * 0x010203u) | (i % 2 ? 0x7F000000u : 0);
+    for (int start : {0, 1, 3}) {
+        for (int count : {0, 1, 7, 8, 9, 16, 31, 40}) {
+            SCOPED_TRACE(std::to_string(count) + " from " + std::to_string(start));
+            std::vector<uint32_t> out(from.size() + 2, 0x12345678u);
+            CopyOpaque(from.data() + start, out.data() + 1, count);
+            EXPECT_EQ(out[0], 0x12345678u);
+            for (int i = 0; i < count; ++i) ASSERT_EQ(out[1 + i], from[start + i] | 0xFF000000u) << i;
+            EXPECT_EQ(out[1 + count], 0x12345678u);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host/wayland/wayland_window.h"
 
+#include "host/wayland/opaque_copy.h"
+
 #include "fractional-scale-v1-client.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
@@ -137,8 +139,7 @@ void WaylandWindow::ReadRow(int y, int left, int right, uint32_t* out) const {
         }
         const int run = std::min(right - x, screen_.width - sx);
         if (screen_.format == PixelFormat::Xrgb8888) {
-            const uint32_t* from = reinterpret_cast<const uint32_t*>(screen_.Row(sy)) + sx;
-            for (int i = 0; i < run; ++i) out[i] = from[i] | kOpaque;
+            CopyOpaque(reinterpret_cast<const uint32_t*>(screen_.Row(sy)) + sx, out, run);
         } else {
             for (int i = 0; i < run; ++i) out[i] = XrgbAt(screen_, sx + i, sy);
         }
