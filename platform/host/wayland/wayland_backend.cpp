@@ -77,7 +77,7 @@ public:
 
     bool WaitEvent(uint64_t deadlineMs, HostEvent* event) override {
         for (;;) {
-            if (!windows_.empty()) input_->LookForControllers(NowMs());
+            if (FrameShown()) input_->LookForControllers(NowMs());
             ReadControllers();
             const uint64_t now = NowMs();
             keyboard_->Repeat(now);
@@ -87,7 +87,7 @@ public:
             const uint64_t wake = std::min(deadlineMs, keyboard_->NextRepeatMs());
             int timeout =
                 wake == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(wake - std::min(wake, now), INT_MAX));
-            if (!windows_.empty()) {
+            if (FrameShown()) {
                 const int look = ControllerLookMs();
                 if (look >= 0) timeout = timeout < 0 ? look : std::min(timeout, look);
             }
@@ -134,6 +134,14 @@ private:
     int ChosenScale() const {
         if (fixedScale_) return fixedScale_;
         return std::min(std::max(0, CurrentPlayerOptions().windowScale), kMaxScale);
+    }
+
+    // SDL's support for controllers starts once a window has shown its
+    // first frame: starting, it searches every input device, which would
+    // hold the first picture back. A controller plugged in before is told of
+    // then, as if plugged in just then.
+    bool FrameShown() const {
+        return std::any_of(windows_.begin(), windows_.end(), [](const auto& entry) { return entry.second->Shown(); });
     }
 
     // Controllers, once SDL's support for them has started.

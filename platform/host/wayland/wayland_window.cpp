@@ -276,6 +276,7 @@ void WaylandWindow::Draw(ShmBuffer& buffer) {
     static const wl_callback_listener kFrameListener = {&WaylandWindow::FrameDone};
     wl_callback_add_listener(frame_, &kFrameListener, this);
     wl_surface_commit(surface_);
+    shown_ = true;
     buffer.Attached();
     display_.Flush();
 }

@@ -58,6 +58,8 @@ public:
     // makes the first buffer, so that the first frame waits only for its
     // copy.
     void MakeFirstBuffer();
+    // Whether a frame has gone to the compositor.
+    bool Shown() const { return shown_; }
 
     // Where the picture is, for tests of the layout through the backend.
     const PictureLayout& Layout() const { return layout_; }
@@ -94,6 +96,7 @@ private:
     // The compositor's size for the window (0: the window's own) and state.
     int askedWidth_ = 0, askedHeight_ = 0;
     bool configured_ = false;
+    bool shown_ = false;
     int preferred120_ = 0;     // fractional scaling's, 0: none told
     wl_output* on_ = nullptr;  // the output it last entered
 
