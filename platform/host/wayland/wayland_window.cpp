@@ -70,6 +70,7 @@ WaylandWindow::WaylandWindow(WaylandDisplay& display, const TopLevelWindow& top,
         zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
     }
     if (fullScreen) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    fullScreenAsked_ = fullScreen;
     // Mapped by the first buffer, which follows the first configure.
     wl_surface_commit(surface_);
     display_.Flush();
@@ -93,6 +94,7 @@ void WaylandWindow::Retitle(const std::string& title) {
 }
 
 void WaylandWindow::SetFullScreen(bool fullScreen) {
+    fullScreenAsked_ = fullScreen;
     if (fullScreen) {
         xdg_toplevel_set_fullscreen(toplevel_, nullptr);
     } else {
@@ -217,7 +219,8 @@ ShmBuffer* WaylandWindow::FreeBuffer() {
 }
 
 void WaylandWindow::MakeFirstBuffer() {
-    if (configured_ || !buffers_.empty()) return;
+    // Full screen, the configure gives the size, and the layout with it.
+    if (configured_ || fullScreenAsked_ || !buffers_.empty()) return;
     // Laid out as the first configure would, unless it says otherwise:
     // then the buffer goes, as on any change of the layout.
     LayOut();

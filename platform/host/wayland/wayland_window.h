@@ -97,8 +97,9 @@ private:
     int askedWidth_ = 0, askedHeight_ = 0;
     bool configured_ = false;
     bool shown_ = false;
-    int preferred120_ = 0;     // fractional scaling's, 0: none told
-    wl_output* on_ = nullptr;  // the output it last entered
+    bool fullScreenAsked_ = false;  // the compositor is to give the size
+    int preferred120_ = 0;          // fractional scaling's, 0: none told
+    wl_output* on_ = nullptr;       // the output it last entered
 
     // The virtual screen and the window's place on it, as last presented:
     // the screen is made once and outlives every window, and a frame drawn
