@@ -5,8 +5,9 @@
 // Wayland the game runs twice: on its own Wayland backend, the session's
 // choice, and through SDL's (CORVANEL_VIDEO=sdl). For each: start-up to the
 // first picture on the screen, CPU on the title and while walking, the
-// display server's CPU meanwhile, and peak memory; last, the game on its own
-// Wayland backend against its X path.
+// display server's CPU meanwhile, and peak memory; then the game on its own
+// Wayland backend against its X path; last, the game walking on each desktop
+// in turn, for CPU figures that the machine's load changes alike.
 //
 // Start-up runs from the program's start until one pixel of its first
 // picture (one the bare desktop lacks) is on the screen, looked at again and
@@ -20,7 +21,8 @@
 // seen, within about a millisecond. Otherwise the output runs at sixty, as a
 // player's. The window and its picture are first found with swaymsg and grim.
 //
-// Usage: desktops_bench [runs]   (start-ups measured per program and desktop; default 5)
+// Usage: desktops_bench [runs]   (start-ups measured per program and desktop, and
+// rounds of walking in turn; default 5)
 #include "real_window/process_figures.h"
 #include "real_window/screencopy_probe.h"
 #include "support/child_process.h"
@@ -211,6 +213,12 @@ void CpuDuring(pid_t pid, pid_t server, const Work& work, double* cpu, double* s
     *serverCpu = server ? (CpuSeconds(server) - serverStart) * 100.0 / elapsed : 0;
 }
 
+// Holds the arrows for ten seconds: every character moves every tick while
+// one is held; left and right in turn keep them on the field.
+void Walk(Desktop& desktop) {
+    for (int second = 0; second < 10; ++second) desktop.Hold(second % 2 ? "Left" : "Right", 1000);
+}
+
 class Measurer {
 public:
     explicit Measurer(Desktop& desktop) : desktop_(desktop) {}
@@ -239,14 +247,8 @@ public:
             child.Pid(), desktop_.Server(), [] { Sleep(10000); }, &figures.titleCpu, &figures.serverTitleCpu);
         desktop_.Tap("Return");
         Sleep(1000);
-        // Every character moves every tick while an arrow is held; left and
-        // right in turn keep them on the field.
         CpuDuring(
-            child.Pid(), desktop_.Server(),
-            [this] {
-                for (int second = 0; second < 10; ++second) desktop_.Hold(second % 2 ? "Left" : "Right", 1000);
-            },
-            &figures.walkingCpu, &figures.serverWalkingCpu);
+            child.Pid(), desktop_.Server(), [this] { Walk(desktop_); }, &figures.walkingCpu, &figures.serverWalkingCpu);
         figures.peakRss = PeakRssMiB(child.Pid());
         figures.ok = child.Running();
         child.Kill();
@@ -316,6 +318,46 @@ private:
     uint32_t colour_ = 0;
 };
 
+// The game walking on X and on Wayland in turn, ten seconds at a time, both
+// games running throughout: a change of the machine's load falls on both
+// alike, which the figures of the table, a minute or more apart, do not
+// promise. The median of each, and of each round's Wayland against X.
+void WalkInTurn(Desktop& x, Desktop& wayland, const Program& game, int rounds) {
+    Desktop* desktops[] = {&x, &wayland};
+    ChildProcess children[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        if (!desktops[i]->Prepare(&error) || !desktops[i]->Launch(game, &children[i], &error)) {
+            std::printf("walking in turn: %s\n", error.c_str());
+            return;
+        }
+        Sleep(3000);
+        desktops[i]->Tap("Return");
+    }
+    Sleep(1000);
+    std::vector<double> cpu[2], ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double figure[2] = {0, 0}, server = 0;
+        for (int i = 0; i < 2; ++i) {
+            CpuDuring(
+                children[i].Pid(), 0, [&] { Walk(*desktops[i]); }, &figure[i], &server);
+            cpu[i].push_back(figure[i]);
+        }
+        if (figure[0] > 0) ratios.push_back(figure[1] / figure[0]);
+    }
+    const bool ran = children[0].Running() && children[1].Running();
+    for (ChildProcess& child : children) child.Kill();
+    if (!ran || ratios.empty()) {
+        std::printf("walking in turn: a game did not run through\n");
+        return;
+    }
+    std::printf(
+        "the game walking, X and Wayland in turn, %d rounds of 10 s: X %.2f%%, Wayland %.2f%%; "
+        "Wayland against X %.2fx (rounds %.2fx to %.2fx)\n",
+        rounds, Median(cpu[0]), Median(cpu[1]), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,9 +384,11 @@ int main(int argc, char** argv) {
         runs);
     std::printf("%-15s %-9s %10s %8s %8s %12s %14s %9s\n", "desktop", "program", "start-up", "title", "walking",
                 "server title", "server walking", "peak RSS");
+    bool started[2] = {false, false};
     for (auto& desktop : desktops) {
         std::string error;
-        if (!desktop->Start(&error)) {
+        started[&desktop - desktops] = desktop->Start(&error);
+        if (!started[&desktop - desktops]) {
             std::printf("%-15s cannot start: %s\n", desktop->Name(), error.c_str());
             continue;
         }
@@ -361,7 +405,6 @@ int main(int argc, char** argv) {
                         f.peakRss);
             if (program.exe == CORVANEL_EXE && program.onX) game[x ? "x" : "wayland"] = f;
         }
-        desktop.reset();  // its server ends before the next starts
     }
     if (game.count("x") && game.count("wayland")) {
         const Figures &x = game["x"], &wayland = game["wayland"];
@@ -371,5 +414,6 @@ int main(int argc, char** argv) {
         std::printf("start-up less one look at the screen (X %.1f ms, Wayland %.1f ms): X %.0f ms, Wayland %.0f ms\n",
                     x.lookMs, wayland.lookMs, x.startupMs - x.lookMs, wayland.startupMs - wayland.lookMs);
     }
+    if (started[0] && started[1]) WalkInTurn(*desktops[0], *desktops[1], programs[0], runs);
     return 0;
 }
