@@ -61,7 +61,8 @@ public:
     }
     bool Ok() const { return ok_; }
 
-    void DrawFrame() {
+    // `walk` moves every character that many pixels to the right.
+    void DrawFrame(int walk = 0) {
         HDC dc = nullptr;
         if (back_->GetDC(&dc) == DD_OK) {
             Rectangle(dc, 0, 0, kWindowWidth, kWindowHeight);
@@ -69,7 +70,7 @@ public:
         }
         for (int i = 0; i < kSprites; ++i) {
             const POINT at = SpritePosition(i);
-            RECT to{at.x, at.y, at.x + kSpriteWidth, at.y + kSpriteHeight};
+            RECT to{at.x + walk, at.y, at.x + walk + kSpriteWidth, at.y + kSpriteHeight};
             back_->Blt(&to, sprite_, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr);
         }
         primary_->Blt(nullptr, back_, nullptr, DDBLT_WAIT, nullptr);
@@ -128,6 +129,21 @@ void OurFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) display.DrawFrame();
+}
+
+// Walking: every character moves 8 pixels a frame, so no frame repeats the
+// last; after 32 frames they start again where they were.
+void OurWalkingFrame(benchmark::State& state) {
+    GameDisplay display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!display.Ok()) {
+        state.SkipWithError("the display could not be set up");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        display.DrawFrame((frame++ % 32) * 8 - 128);
+        benchmark::DoNotOptimize(plat::VirtualScreen::Get().TakeChanges());
+    }
 }
 
 // A frame, and what of it a present would show (core/virtual_screen.h): the
@@ -212,6 +228,7 @@ void SdlPaths(benchmark::internal::Benchmark* bench) {
 }  // namespace
 
 BENCHMARK(OurFrame)->Apply(ScreenSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(OurWalkingFrame)->Apply(ScreenSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(OurFrameChanges)->Apply(ScreenSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(OurFirstFrame)->Apply(ScreenSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(SdlFrame)->Apply(SdlPaths)->ArgNames({"w", "h", "path"})->Unit(benchmark::kMicrosecond);
