@@ -121,13 +121,16 @@ public:
             int got;
             const uint64_t now = NowMs();
             if (deadlineMs != kNoDeadline && now >= deadlineMs) {
-                got = SDL_PollEvent(&e);
+                got = Poll(now, &e);
             } else {
                 // Nothing more comes from the program before this wait ends.
                 windows_->RefreshPutOff();
                 got = SDL_WaitEventTimeout(&e, deadlineMs == kNoDeadline
                                                    ? input_->LookEveryMs()
                                                    : static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT_MAX)));
+                // The wait pumped as it began and read the display while it lasted.
+                lastPumpMs_ = NowMs();
+                pumped_ = true;
             }
             if (!got) {
                 if (deadlineMs != kNoDeadline && NowMs() >= deadlineMs) return false;
@@ -175,6 +178,21 @@ private:
         return true;
     }
 
+    // An event SDL has, without waiting. Pumping SDL reads the display's
+    // connection (system calls each time) and updates its joysticks, so a
+    // poll pumps only once the last pump is kPumpEveryMs old: a program that
+    // waits between frames is pumped by its waits, each of which pumps
+    // first, and what arrived since is in SDL's queue or on its way to the
+    // next wait; one that never waits still gets its input that soon.
+    int Poll(uint64_t nowMs, SDL_Event* e) {
+        if (!pumped_ || nowMs - lastPumpMs_ >= kPumpEveryMs) {
+            SDL_PumpEvents();
+            lastPumpMs_ = nowMs;
+            pumped_ = true;
+        }
+        return SDL_PeepEvents(e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    }
+
     // The window's own events here; the keyboard's and controllers' to the input.
     void Translate(const SDL_Event& e) {
         if (e.type == SDL_QUIT) {
@@ -201,7 +219,11 @@ private:
         }
     }
 
+    static constexpr uint64_t kPumpEveryMs = 4;
+
     std::chrono::steady_clock::time_point start_;
+    bool pumped_ = false;
+    uint64_t lastPumpMs_ = 0;
     bool videoTried_ = false;
     bool videoReady_ = false;
     std::string videoError_;
