@@ -168,15 +168,15 @@ void PutPixel(const PixelView& view, int x, int y, uint32_t pixel) {
     }
 }
 
-void Unrepeatable(const PixelView& view) {
-    if (view.history) view.history->Unrepeatable();
+void Unrepeatable(const PixelView& view, const RECT& rect) {
+    if (view.history) view.history->Unrepeatable(rect);
 }
 
 }  // namespace
 
 void WritePixel(const PixelView& view, int x, int y, uint32_t pixel) {
     PutPixel(view, x, y, pixel);
-    Unrepeatable(view);
+    Unrepeatable(view, RECT{x, y, x + 1, y + 1});
 }
 
 namespace {
@@ -227,8 +227,19 @@ void FillRect(const PixelView& dst, const RECT& rect, uint32_t pixel) {
 
 void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel) {
     if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-    FillRect(dst, rect, pixel);
-    if (dst.history) dst.history->Filled(rect, pixel);
+    if (!dst.history) {
+        FillRect(dst, rect, pixel);
+        return;
+    }
+    if (TakeShortcuts()) {
+        // A field filled every frame needs it only where it was drawn on since.
+        static thread_local std::vector<RECT> parts;
+        dst.history->PartsToFill(rect, pixel, &parts);
+        for (const RECT& part : parts) FillRect(dst, part, pixel);
+    } else {
+        FillRect(dst, rect, pixel);
+    }
+    dst.history->Filled(rect, pixel);
 }
 
 namespace {
@@ -265,7 +276,7 @@ void CopyPixels(const PixelView& dst, int dx, int dy, const PixelView& src, cons
         }
     }
     // The result depends on the palettes too.
-    Unrepeatable(dst);
+    Unrepeatable(dst, RECT{dx, dy, dx + width, dy + height});
 }
 
 namespace {

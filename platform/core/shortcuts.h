@@ -1,7 +1,8 @@
 // The shortcuts the layer takes for speed alone. Each gives the pixels the
 // plain way gives, only sooner:
 //  - the write history (core/write_history.h): a copy that would change
-//    nothing is not made;
+//    nothing is not made, and a fill writes only where the pixels may not
+//    hold its colour already;
 //  - opaque runs (ddraw/opaque_runs.h): a colour-keyed blit copies the runs
 //    of opaque pixels it found once, instead of testing every pixel;
 //  - the X shared-memory presenter (host/sdl/x11/): the X server reads an

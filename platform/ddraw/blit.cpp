@@ -102,12 +102,15 @@ RECT CopyPiecesAgain(const PixelView& dst, const std::vector<RECT>& pieces, cons
         CopyPiecesTelling(dst, pieces, src, shift, tell);
         return Bounding(pieces);
     }
-    RECT changed{};
+    std::vector<RECT> changed;
     std::vector<RECT> moved;
     if (src.history->RepeatsLastCopy(*dst.history, pieces, shift, &changed)) {
+        // The parts may overlap: what the first moves, the next finds the same.
         for (const RECT& piece : pieces) {
-            const RECT part = RectIntersect(piece, changed);
-            if (!RectEmpty(part)) moved.push_back(part);
+            for (const RECT& part : changed) {
+                const RECT both = RectIntersect(piece, part);
+                if (!RectEmpty(both)) moved.push_back(both);
+            }
         }
     } else {
         moved = pieces;

@@ -3,6 +3,7 @@
 #include "ddraw_fixture.h"
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -246,6 +247,77 @@ TEST_F(BltTest, KeyedBlitsSeeEveryWriteToTheirSource) {
         EXPECT_EQ(ScreenPixel(kX, kY), kGreen);
     }
     ASSERT_EQ(sprite->ReleaseDC(dc), DD_OK);
+}
+
+// A fill after any write puts its colour back on every pixel it covers,
+// whether it covers the first fill or lies within it, after one write or
+// after more of them than fit in any short list.
+TEST_F(BltTest, AFillAgainCoversEveryWriteSinceTheLast) {
+    constexpr RECT kField{0, 0, 48, 32};
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    struct Case {
+        const char* name;
+        void (*write)(IDirectDrawSurface* screen, IDirectDrawSurface* sprite);
+    };
+    const Case cases[] = {
+        {"keyed blit",
+         [](IDirectDrawSurface* screen, IDirectDrawSurface* sprite) {
+             RECT to{5, 3, 21, 19};
+             ASSERT_EQ(screen->Blt(&to, sprite, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+         }},
+        {"plain blit half outside",
+         [](IDirectDrawSurface* screen, IDirectDrawSurface* sprite) {
+             RECT to{40, 20, 56, 36};
+             ASSERT_EQ(screen->Blt(&to, sprite, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+         }},
+        {"fill of another colour",
+         [](IDirectDrawSurface* screen, IDirectDrawSurface*) {
+             ASSERT_EQ(Fill(screen, RECT{10, 10, 30, 12}, kBlue), DD_OK);
+         }},
+        {"smaller fill of the same colour, then a write over it",
+         [](IDirectDrawSurface* screen, IDirectDrawSurface*) {
+             ASSERT_EQ(Fill(screen, RECT{2, 2, 20, 20}, kRed), DD_OK);
+             ASSERT_EQ(Fill(screen, RECT{4, 4, 10, 10}, kWhite), DD_OK);
+             ASSERT_EQ(Fill(screen, RECT{6, 6, 8, 8}, kGreen), DD_OK);
+         }},
+        {"copy within itself",
+         [](IDirectDrawSurface* screen, IDirectDrawSurface* sprite) {
+             RECT to{0, 0, 16, 16};
+             ASSERT_EQ(screen->Blt(&to, sprite, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+             RECT moved{8, 8, 24, 24};
+             ASSERT_EQ(screen->Blt(&moved, screen, &to, DDBLT_WAIT, nullptr), DD_OK);
+         }},
+        {"device context",
+         [](IDirectDrawSurface* screen, IDirectDrawSurface*) {
+             HDC dc = nullptr;
+             ASSERT_EQ(screen->GetDC(&dc), DD_OK);
+             SetPixel(dc, 30, 5, RGB(0, 0, 0xFF));
+             HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0, 0));
+             RECT box{12, 20, 18, 26};
+             FillRect(dc, &box, brush);
+             DeleteObject(brush);
+             ASSERT_EQ(screen->ReleaseDC(dc), DD_OK);
+         }},
+        {"a hundred scattered pixels",
+         [](IDirectDrawSurface* screen, IDirectDrawSurface*) {
+             for (int i = 0; i < 100; ++i) {
+                 const LONG x = (i * 7) % 48, y = (i * 13) % 32;
+                 ASSERT_EQ(Fill(screen, RECT{x, y, x + 1, y + 1}, i % 2 ? kRed : kBlue), DD_OK);
+             }
+         }},
+    };
+    IDirectDrawSurface* sprite = Sprite(16);
+    for (const Case& c : cases) {
+        for (const RECT& again : {kField, RECT{1, 2, 47, 31}}) {
+            SCOPED_TRACE(std::string(c.name) + (again.left == 0 ? ", the field again" : ", within the field"));
+            ASSERT_EQ(Fill(primary, kField, kWhite), DD_OK);
+            c.write(primary, sprite);
+            ASSERT_EQ(Fill(primary, again, kWhite), DD_OK);
+            for (LONG y = again.top; y < again.bottom; ++y) {
+                for (LONG x = again.left; x < again.right; ++x) ASSERT_EQ(ScreenPixel(x, y), kWhite) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(BltTest, ColourFill) {
