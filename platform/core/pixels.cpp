@@ -12,6 +12,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace plat {
 
 int BytesPerPixel(PixelFormat format) { return format == PixelFormat::Indexed8 ? 1 : 4; }
@@ -292,9 +296,7 @@ uint64_t Word(const uint8_t* p) {
     return word;
 }
 
-}  // namespace
-
-int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
+int FirstDifferenceAny(const uint8_t* a, const uint8_t* b, int n) {
     int at = 0;
     while (at + kCompareBlock <= n && std::memcmp(a + at, b + at, kCompareBlock) == 0) at += kCompareBlock;
     while (at + 8 <= n && Word(a + at) == Word(b + at)) at += 8;
@@ -302,7 +304,7 @@ int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
     return at;
 }
 
-int LastDifference(const uint8_t* a, const uint8_t* b, int n) {
+int LastDifferenceAny(const uint8_t* a, const uint8_t* b, int n) {
     int end = n;
     while (end >= kCompareBlock && std::memcmp(a + end - kCompareBlock, b + end - kCompareBlock, kCompareBlock) == 0) {
         end -= kCompareBlock;
@@ -310,6 +312,52 @@ int LastDifference(const uint8_t* a, const uint8_t* b, int n) {
     while (end >= 8 && Word(a + end - 8) == Word(b + end - 8)) end -= 8;
     while (end > 0 && a[end - 1] == b[end - 1]) --end;
     return end;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// 64 bytes compared a step, with no call: a sprite's row of a few hundred
+// bytes costs a few steps, and the byte that differs comes from the mask.
+CORVANEL_AVX2 uint64_t SameBytes64(const uint8_t* a, const uint8_t* b) {
+    const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+    const __m256i high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 32)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32)));
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low))} |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+CORVANEL_AVX2 int FirstDifferenceAvx2(const uint8_t* a, const uint8_t* b, int n) {
+    int at = 0;
+    for (; at + 64 <= n; at += 64) {
+        const uint64_t differ = ~SameBytes64(a + at, b + at);
+        if (differ) return at + __builtin_ctzll(differ);
+    }
+    while (at < n && a[at] == b[at]) ++at;
+    return at;
+}
+
+CORVANEL_AVX2 int LastDifferenceAvx2(const uint8_t* a, const uint8_t* b, int n) {
+    int end = n;
+    for (; end >= 64; end -= 64) {
+        const uint64_t differ = ~SameBytes64(a + end - 64, b + end - 64);
+        if (differ) return end - __builtin_clzll(differ);
+    }
+    while (end > 0 && a[end - 1] == b[end - 1]) --end;
+    return end;
+}
+#else
+int FirstDifferenceAvx2(const uint8_t* a, const uint8_t* b, int n) { return FirstDifferenceAny(a, b, n); }
+int LastDifferenceAvx2(const uint8_t* a, const uint8_t* b, int n) { return LastDifferenceAny(a, b, n); }
+#endif
+
+}  // namespace
+
+int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
+    return UseAvx2() ? FirstDifferenceAvx2(a, b, n) : FirstDifferenceAny(a, b, n);
+}
+
+int LastDifference(const uint8_t* a, const uint8_t* b, int n) {
+    return UseAvx2() ? LastDifferenceAvx2(a, b, n) : LastDifferenceAny(a, b, n);
 }
 
 void CopyPixelsTellingChanges(const PixelView& dst, int dx, int dy, const PixelView& src, const RECT& srcRect,
