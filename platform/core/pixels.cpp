@@ -360,6 +360,25 @@ int LastDifference(const uint8_t* a, const uint8_t* b, int n) {
     return UseAvx2() ? LastDifferenceAvx2(a, b, n) : LastDifferenceAny(a, b, n);
 }
 
+namespace {
+
+// The rows of a screen-sized block lie a page or more apart, and the
+// processor's own prefetching stops at each page's end: comparing a frame
+// with the screen, whose pixels the display server read last, every row
+// would begin with misses of both. The row kPrefetchRows ahead is asked for
+// as each is compared.
+constexpr int kPrefetchRows = 4;
+
+void Prefetch(const uint8_t* bytes, int n) {
+    for (int at = 0; at < n; at += 64) __builtin_prefetch(bytes + at);
+}
+
+void PrefetchForWriting(uint8_t* bytes, int n) {
+    for (int at = 0; at < n; at += 64) __builtin_prefetch(bytes + at, 1);
+}
+
+}  // namespace
+
 void CopyPixelsTellingChanges(const PixelView& dst, int dx, int dy, const PixelView& src, const RECT& srcRect,
                               const std::function<void(int y, int left, int right)>& changed) {
     const int width = srcRect.right - srcRect.left;
@@ -375,6 +394,10 @@ void CopyPixelsTellingChanges(const PixelView& dst, int dx, int dy, const PixelV
     for (int y = 0; y < height; ++y) {
         uint8_t* to = dst.Row(dy + y) + static_cast<ptrdiff_t>(dx) * bpp;
         const uint8_t* from = src.Row(srcRect.top + y) + static_cast<ptrdiff_t>(srcRect.left) * bpp;
+        if (y + kPrefetchRows < height) {
+            Prefetch(from + src.pitch * kPrefetchRows, n);
+            PrefetchForWriting(to + dst.pitch * kPrefetchRows, n);
+        }
         const int first = FirstDifference(from, to, n) / bpp * bpp;
         if (first == n) continue;
         const int last = (LastDifference(from, to, n) + bpp - 1) / bpp * bpp;
