@@ -88,6 +88,20 @@ void AddCovering(std::vector<RECT>* list, RECT rect, size_t most) {
     list->push_back(rect);
 }
 
+// Parts that between them cover most of their bounds become those bounds:
+// one long row a line costs less than several short ones over the same
+// pixels, some of them twice.
+void JoinWhenMostlyCovered(std::vector<RECT>* parts) {
+    if (parts->size() < 2) return;
+    RECT bounds = parts->front();
+    int64_t area = 0;
+    for (const RECT& part : *parts) {
+        bounds = Bound(bounds, part);
+        area += Area(part);
+    }
+    if (area * 4 >= Area(bounds) * 3) parts->assign(1, bounds);
+}
+
 }  // namespace
 
 bool WriteHistory::Write::operator==(const Write& other) const {
@@ -146,6 +160,7 @@ void WriteHistory::PartsToFill(const RECT& rect, uint32_t pixel, std::vector<REC
         const RECT part = Intersection(over, rect);
         if (!Empty(part)) parts->push_back(part);
     }
+    JoinWhenMostlyCovered(parts);
 }
 
 void WriteHistory::Copied(const RECT& rect, const WriteHistory* source, POINT origin,
@@ -198,6 +213,7 @@ bool WriteHistory::RepeatsLastCopy(const WriteHistory& dst, const std::vector<RE
     for (const std::vector<Write>* list : {&since_, &before_}) {
         for (size_t i = same; i < list->size(); ++i) AddCovering(changed, (*list)[i].rect, kMostCovering);
     }
+    JoinWhenMostlyCovered(changed);
     for (RECT& r : *changed) r = RECT{r.left - shift.x, r.top - shift.y, r.right - shift.x, r.bottom - shift.y};
     return true;
 }
