@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,14 +26,24 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs the tool with `arguments`; its exit status, and its stderr in `said`.
-    int Run(const std::string& arguments, std::string* said) {
+    // Runs the tool with `arguments`, each one word however it is spelt (the
+    // checkout may lie under a folder with spaces); its exit status, and its
+    // stderr in `said`.
+    int Run(const std::vector<std::string>& arguments, std::string* said) {
         const fs::path err = dir_ / "stderr";
-        const std::string command = std::string(CORVANEL_GLYPH_TABLE) + " " + arguments + " 2>" + err.string();
+        std::string command = Quoted(CORVANEL_GLYPH_TABLE);
+        for (const std::string& word : arguments) command += " " + Quoted(word);
+        command += " 2>" + Quoted(err.string());
         const int status = std::system(command.c_str());
         std::ifstream in(err);
         said->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static std::string Quoted(const std::string& word) {
+        std::string quoted = "'";
+        for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
     }
 
     static std::string Read(const fs::path& path) {
@@ -57,7 +68,7 @@ TEST_F(GlyphTableTool, AFontItCannotUseIsNamedAndLeavesTheOldTableAsItWas) {
         const fs::path out = dir_ / "glyphs.cpp";
         std::ofstream(out) << "// the table of the last good run\n";
         std::string said;
-        EXPECT_EQ(Run(c.font + " " + out.string(), &said), 1) << c.font;
+        EXPECT_EQ(Run({c.font, out.string()}, &said), 1) << c.font;
         EXPECT_EQ(said, "corvanel_glyph_table: " + c.reason + "\n");
         EXPECT_EQ(Read(out), "// the table of the last good run\n") << c.font;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3) << "a file left behind";
@@ -67,7 +78,7 @@ TEST_F(GlyphTableTool, AFontItCannotUseIsNamedAndLeavesTheOldTableAsItWas) {
 TEST_F(GlyphTableTool, WritesEveryLatin1GlyphOrNothingWhereItCannotWrite) {
     const fs::path out = dir_ / "glyphs.cpp";
     std::string said;
-    ASSERT_EQ(Run(std::string(CORVANEL_FONT_FILE) + " " + out.string(), &said), 0) << said;
+    ASSERT_EQ(Run({CORVANEL_FONT_FILE, out.string()}, &said), 0) << said;
     const std::string table = Read(out);
     size_t entries = 0;
     for (size_t at = table.find("\n    {"); at != std::string::npos; at = table.find("\n    {", at + 1)) ++entries;
@@ -75,15 +86,15 @@ TEST_F(GlyphTableTool, WritesEveryLatin1GlyphOrNothingWhereItCannotWrite) {
     EXPECT_NE(table.find("}, kInk};"), std::string::npos) << "the table is cut short";
 
     const fs::path nowhere = dir_ / "no-such-folder" / "glyphs.cpp";
-    EXPECT_EQ(Run(std::string(CORVANEL_FONT_FILE) + " " + nowhere.string(), &said), 1);
+    EXPECT_EQ(Run({CORVANEL_FONT_FILE, nowhere.string()}, &said), 1);
     EXPECT_EQ(said, "corvanel_glyph_table: cannot write " + nowhere.string() + "\n");
     EXPECT_FALSE(fs::exists(nowhere.parent_path()));
 }
 
 TEST_F(GlyphTableTool, ATableNeedsAFontAndAFileToWrite) {
     std::string said;
-    EXPECT_EQ(Run("", &said), 2);
-    EXPECT_EQ(Run(std::string(CORVANEL_FONT_FILE), &said), 2);
+    EXPECT_EQ(Run({}, &said), 2);
+    EXPECT_EQ(Run({CORVANEL_FONT_FILE}, &said), 2);
     EXPECT_EQ(said, "usage: corvanel_glyph_table FONT.ttf OUT.cpp\n");
 }
 
