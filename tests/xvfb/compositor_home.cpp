@@ -36,7 +36,10 @@ bool CompositorHome::Make(const std::string& name, const std::vector<std::string
         *error = "cannot make the session's folder";
         return false;
     }
-    path_ = pattern;
+    // Its real path: kwin matches a client's executable to a desktop file by it.
+    std::error_code unresolved;
+    path_ = std::filesystem::canonical(pattern, unresolved).string();
+    if (unresolved) path_ = pattern;
     runtime_ = path_ + "/run";
     bool made = geteuid() != 0 || chown(path_.c_str(), kUser, kUser) == 0;
     // The runtime folder must be the user's own and private, or clients refuse it.

@@ -20,10 +20,11 @@ public:
     // The folder goes with all it holds.
     ~CompositorHome();
 
-    // Makes /tmp/corvanel-`name`-XXXXXX holding the private runtime folder
-    // "run" and each of `folders` (open to all to read); when the test runs
-    // as root, the home and all these are the session's user's. False, with
-    // the reason, when a folder cannot be made.
+    // Makes /tmp/corvanel-`name`-XXXXXX (its real path, no link in it)
+    // holding the private runtime folder "run" and each of `folders`, in
+    // order (open to all to read); when the test runs as root, the home and
+    // all these are the session's user's. False, with the reason, when a
+    // folder cannot be made.
     bool Make(const std::string& name, const std::vector<std::string>& folders, std::string* error);
 
     const std::string& Path() const { return path_; }

@@ -1,6 +1,5 @@
 #include "xvfb/kwin_session.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,10 +60,6 @@ std::string BusConfig(const std::string& socket) {
 KwinSession::~KwinSession() {
     kwin_.Stop();
     bus_.Stop();
-    if (!home_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
-    }
 }
 
 bool KwinSession::Start(int width, int height, int scale, std::string* error) {
@@ -74,62 +69,53 @@ bool KwinSession::Start(int width, int height, int scale, std::string* error) {
             return false;
         }
     }
-    char folder[] = "/tmp/corvanel-kwin-XXXXXX";
-    if (!mkdtemp(folder)) {
-        *error = "cannot make the session's folder";
-        return false;
-    }
-    // kwin matches a client's executable to a desktop file by its real path.
-    home_ = std::filesystem::canonical(folder).string();
-    runtime_ = home_ + "/run";
-    tools_ = home_ + "/bin";
-    std::error_code failed;
-    for (const std::string& made :
-         {runtime_, tools_, home_ + "/config", home_ + "/data/applications", home_ + "/cache"}) {
-        std::filesystem::create_directories(made, failed);
-    }
+    if (!home_.Make("kwin", {"bin", "config", "data", "data/applications", "cache"}, error)) return false;
+    const std::string& home = home_.Path();
+    const std::string tools = Tools();
     // The installed kwin_wayland carries a file capability (CAP_SYS_RESOURCE,
     // effective, to raise its own limits), and exec of it fails with EPERM
     // wherever that capability is out of the bounding set, as in a container
     // or sandbox. A copy has none and runs the same.
-    const std::string kwin = tools_ + "/kwin_wayland";
+    const std::string kwin = tools + "/kwin_wayland";
+    std::error_code failed;
     std::filesystem::copy_file(kInstalledKwin, kwin, failed);
-    std::filesystem::copy_file(CORVANEL_KWIN_KEYS, tools_ + "/kwin_keys", failed);
-    std::filesystem::copy_file(CORVANEL_KWIN_BUS, tools_ + "/kwin_bus.py", failed);
-    if (failed || chmod(runtime_.c_str(), 0700) != 0) {
+    std::filesystem::copy_file(CORVANEL_KWIN_KEYS, tools + "/kwin_keys", failed);
+    std::filesystem::copy_file(CORVANEL_KWIN_BUS, tools + "/kwin_bus.py", failed);
+    if (failed) {
         *error = "cannot make the session's folders: " + failed.message();
         return false;
     }
     // Fake input for kwin_keys alone; no animations, so that each picture
     // stands as soon as it is drawn.
-    std::ofstream(home_ + "/data/applications/corvanel-kwin-keys.desktop")
-        << "[Desktop Entry]\nType=Application\nName=corvanel kwin_keys\nNoDisplay=true\nExec=" << tools_
+    std::ofstream(home + "/data/applications/corvanel-kwin-keys.desktop")
+        << "[Desktop Entry]\nType=Application\nName=corvanel kwin_keys\nNoDisplay=true\nExec=" << tools
         << "/kwin_keys\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
-    std::ofstream(home_ + "/config/kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
-    const std::string busConfig = home_ + "/bus.conf";
-    std::ofstream(busConfig) << BusConfig(runtime_ + "/bus");
+    std::ofstream(home + "/config/kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
+    const std::string busConfig = home + "/bus.conf";
+    std::ofstream(busConfig) << BusConfig(home_.Runtime() + "/bus");
+    // What is written here is the session's user's, as the folders are.
     if (geteuid() == 0) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
             if (lchown(entry.path().c_str(), kUser, kUser) != 0)
                 failed = std::error_code(errno, std::generic_category());
         }
-        if (chown(home_.c_str(), kUser, kUser) != 0 || failed) {
+        if (failed) {
             *error = "cannot give the session's folders to its user";
             return false;
         }
     }
 
     const std::map<std::string, std::string> environment = Environment();
-    if (!bus_.Start(AsUser({"/usr/bin/dbus-daemon", "--config-file=" + busConfig, "--nofork", "--nopidfile"}), home_,
+    if (!bus_.Start(AsUser({"/usr/bin/dbus-daemon", "--config-file=" + busConfig, "--nofork", "--nopidfile"}), home,
                     environment, error)) {
         return false;
     }
-    if (!bus_.WaitUntil([&] { return std::filesystem::exists(runtime_ + "/bus"); }, 30000, 50)) {
+    if (!bus_.WaitUntil([&] { return std::filesystem::exists(home_.Runtime() + "/bus"); }, 30000, 50)) {
         *error = "the session's D-Bus daemon did not start";
         return false;
     }
     // The virtual backend's size is in logical units.
-    const std::string log = home_ + "/kwin.log";
+    const std::string log = home + "/kwin.log";
     std::map<std::string, std::string> kwinEnvironment = environment;
     kwinEnvironment["KWIN_SCREENSHOT_NO_PERMISSION_CHECKS"] = "1";
     if (!kwin_.Start(AsUser({"/bin/sh", "-c",
@@ -138,15 +124,15 @@ bool KwinSession::Start(int width, int height, int scale, std::string* error) {
                              std::to_string(height / scale), "--scale", std::to_string(scale),
                              std::string("--socket=") + kSocket, "--no-lockscreen", "--no-global-shortcuts",
                              "--no-kactivities"}),
-                     home_, kwinEnvironment, error)) {
+                     home, kwinEnvironment, error)) {
         return false;
     }
     // Ready once it shows its output: long enough for a loaded machine.
     test_support::RgbImage first;
     if (kwin_.WaitUntil(
             [&] {
-                return std::filesystem::exists(runtime_ + "/" + kSocket) && Capture(&first) && first.width == width &&
-                       first.height == height;
+                return std::filesystem::exists(home_.Runtime() + "/" + kSocket) && Capture(&first) &&
+                       first.width == width && first.height == height;
             },
             60000, 100)) {
         return true;
@@ -155,61 +141,42 @@ bool KwinSession::Start(int width, int height, int scale, std::string* error) {
                                     " output in 60 s (last seen " + std::to_string(first.width) + "x" +
                                     std::to_string(first.height) + "): "
                               : std::string("kwin did not start: ")) +
-             ReadFile(log) + ReadFile(home_ + "/tool.log");
+             ReadFile(log) + ReadFile(home + "/tool.log");
     return false;
 }
 
-std::vector<std::string> KwinSession::AsUser(std::vector<std::string> argv) const {
-    if (geteuid() != 0) return argv;
-    std::vector<std::string> prefixed{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    prefixed.insert(prefixed.end(), argv.begin(), argv.end());
-    return prefixed;
-}
-
 std::map<std::string, std::string> KwinSession::Environment() const {
-    return {{"HOME", home_},
-            {"XDG_RUNTIME_DIR", runtime_},
-            {"XDG_CONFIG_HOME", home_ + "/config"},
-            {"XDG_DATA_HOME", home_ + "/data"},
-            {"XDG_CACHE_HOME", home_ + "/cache"},
-            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime_ + "/bus"},
-            {"WAYLAND_DISPLAY", kSocket},
-            {"DISPLAY", ""}};
-}
-
-std::string KwinSession::Staged(const std::string& path) {
-    const std::string folder = home_ + "/staged";
-    std::filesystem::create_directories(folder);
-    const std::string copy = folder + "/" + std::filesystem::path(path).filename().string();
-    std::filesystem::copy(path, copy,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    return copy;
+    std::map<std::string, std::string> environment = home_.Environment(kSocket);
+    environment["XDG_DATA_HOME"] = Home() + "/data";
+    environment["XDG_CACHE_HOME"] = Home() + "/cache";
+    environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + home_.Runtime() + "/bus";
+    return environment;
 }
 
 // A tool of the session run to its end as its user; what it says goes to tool.log.
 bool KwinSession::Run(const std::vector<std::string>& argv) {
     std::vector<std::string> command{"/bin/sh", "-c", "log=$1; shift; exec \"$@\" 2>\"$log\"", "sh",
-                                     home_ + "/tool.log"};
+                                     Home() + "/tool.log"};
     command.insert(command.end(), argv.begin(), argv.end());
     test_support::ChildProcess tool;
     std::string error;
-    if (!tool.Start(AsUser(command), home_, Environment(), &error)) return false;
+    if (!tool.Start(AsUser(command), Home(), Environment(), &error)) return false;
     const int status = tool.Wait(60000);
     if (status == -1) tool.Kill();
     return status == 0;
 }
 
 bool KwinSession::Capture(test_support::RgbImage* image) {
-    const std::string shot = runtime_ + "/capture.ppm";
-    return Run({"/usr/bin/python3", tools_ + "/kwin_bus.py", "capture", shot}) && ReadPpm(shot, image);
+    const std::string shot = home_.Runtime() + "/capture.ppm";
+    return Run({"/usr/bin/python3", Tools() + "/kwin_bus.py", "capture", shot}) && ReadPpm(shot, image);
 }
 
 bool KwinSession::Type(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{tools_ + "/kwin_keys"};
+    std::vector<std::string> argv{Tools() + "/kwin_keys"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return Run(argv);
 }
 
-bool KwinSession::CloseActiveWindow() { return Run({"/usr/bin/python3", tools_ + "/kwin_bus.py", "close"}); }
+bool KwinSession::CloseActiveWindow() { return Run({"/usr/bin/python3", Tools() + "/kwin_bus.py", "close"}); }
 
 }  // namespace xvfb

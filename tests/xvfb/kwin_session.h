@@ -6,9 +6,11 @@
 
 #include "support/child_process.h"
 #include "support/png_image.h"
+#include "xvfb/compositor_home.h"
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xvfb {
@@ -24,11 +26,11 @@ public:
     // logical size is the pixels over the scale). Returns once it takes
     // clients; false with kwin's own words when it cannot.
     bool Start(int width, int height, int scale, std::string* error);
-    std::vector<std::string> AsUser(std::vector<std::string> argv) const;
+    std::vector<std::string> AsUser(std::vector<std::string> argv) const { return home_.AsUser(std::move(argv)); }
     std::map<std::string, std::string> Environment() const;
-    const std::string& Home() const { return home_; }
+    const std::string& Home() const { return home_.Path(); }
     // A copy of `path` (a file or a folder) the session's user can read; its path.
-    std::string Staged(const std::string& path);
+    std::string Staged(const std::string& path) { return home_.Staged(path); }
     // The whole output, in its own pixels.
     bool Capture(test_support::RgbImage* image);
     // kwin_keys with these arguments, wtype's: -k Return, -M alt -k Return -m alt...
@@ -41,8 +43,10 @@ public:
 
 private:
     bool Run(const std::vector<std::string>& argv);
+    // The session's own programs: copies of kwin and its helpers.
+    std::string Tools() const { return home_.Path() + "/bin"; }
+    CompositorHome home_;  // outlives bus_ and kwin_
     test_support::ChildProcess bus_, kwin_;
-    std::string home_, runtime_, tools_;
 };
 
 }  // namespace xvfb

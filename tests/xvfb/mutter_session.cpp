@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,14 +15,7 @@
 namespace xvfb {
 namespace {
 
-constexpr uid_t kUser = 65534;  // nobody: mutter refuses to run as root
 constexpr const char* kSocket = "corvanel-mutter";
-
-std::string Quoted(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 std::string ReadFile(const std::string& path) {
     std::ostringstream text;
@@ -65,10 +57,6 @@ MutterSession::~MutterSession() {
     wireplumber_.Stop();
     pipewire_.Stop();
     bus_.Stop();
-    if (!home_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
-    }
 }
 
 bool MutterSession::Start(int width, int height, int scale, std::string* error) {
@@ -79,36 +67,24 @@ bool MutterSession::Start(int width, int height, int scale, std::string* error) 
             return false;
         }
     }
-    char folder[] = "/tmp/corvanel-mutter-XXXXXX";
-    if (!mkdtemp(folder)) {
-        *error = "cannot make the session's folder";
-        return false;
-    }
-    home_ = folder;
-    runtime_ = home_ + "/run";
-    const std::string config = home_ + "/config";
-    // The runtime folder must be the user's own and private, or its clients refuse it.
-    if (mkdir(runtime_.c_str(), 0700) != 0 || mkdir(config.c_str(), 0755) != 0 ||
-        (geteuid() == 0 && (chown(home_.c_str(), kUser, kUser) != 0 || chown(runtime_.c_str(), kUser, kUser) != 0 ||
-                            chown(config.c_str(), kUser, kUser) != 0))) {
-        *error = "cannot make the session's folders";
-        return false;
-    }
-    if (scale != 1) std::ofstream(config + "/monitors.xml") << MonitorsXml(width, height, scale);
-    std::filesystem::copy_file(CORVANEL_MUTTER_REMOTE, home_ + "/mutter_remote");
+    if (!home_.Make("mutter", {"config"}, error)) return false;
+    const std::string& home = home_.Path();
+    const std::string& runtime = home_.Runtime();
+    if (scale != 1) std::ofstream(home + "/config/monitors.xml") << MonitorsXml(width, height, scale);
+    std::filesystem::copy_file(CORVANEL_MUTTER_REMOTE, home + "/mutter_remote");
     // The session's own bus at a known place: mutter's interfaces are on it,
     // and no test's or desktop's bus is ever met.
-    if (!StartDaemon(&bus_, "dbus-daemon",
-                     {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
-                      "--address=unix:path=" + runtime_ + "/bus"},
-                     error) ||
-        !bus_.WaitUntil([&] { return std::filesystem::exists(runtime_ + "/bus"); }, 30000, 50)) {
-        if (error->empty()) *error = "dbus-daemon made no bus in 30 s: " + ReadFile(home_ + "/dbus-daemon.log");
+    if (!StartDaemon(
+            &bus_, "dbus-daemon",
+            {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + runtime + "/bus"},
+            error) ||
+        !bus_.WaitUntil([&] { return std::filesystem::exists(runtime + "/bus"); }, 30000, 50)) {
+        if (error->empty()) *error = "dbus-daemon made no bus in 30 s: " + ReadFile(home + "/dbus-daemon.log");
         return false;
     }
     if (!StartDaemon(&pipewire_, "pipewire", {"/usr/bin/pipewire"}, error) ||
-        !pipewire_.WaitUntil([&] { return std::filesystem::exists(runtime_ + "/pipewire-0"); }, 30000, 50)) {
-        if (error->empty()) *error = "pipewire made no socket in 30 s: " + ReadFile(home_ + "/pipewire.log");
+        !pipewire_.WaitUntil([&] { return std::filesystem::exists(runtime + "/pipewire-0"); }, 30000, 50)) {
+        if (error->empty()) *error = "pipewire made no socket in 30 s: " + ReadFile(home + "/pipewire.log");
         return false;
     }
     if (!StartDaemon(&wireplumber_, "wireplumber", {"/usr/bin/wireplumber"}, error)) return false;
@@ -122,16 +98,16 @@ bool MutterSession::Start(int width, int height, int scale, std::string* error) 
     }
     // Ready once a look at the monitor gives its picture; long enough for a loaded machine.
     test_support::RgbImage first;
-    const auto ready = [&] { return std::filesystem::exists(runtime_ + "/" + kSocket) && Capture(&first); };
+    const auto ready = [&] { return std::filesystem::exists(runtime + "/" + kSocket) && Capture(&first); };
     if (mutter_.WaitUntil(ready, 60000, 200) && first.width == width && first.height == height) {
         return StartKeyboard(error);
     }
     std::string said;
-    Remote({"capture", home_ + "/first.png"}, &said);
+    Remote({"capture", home + "/first.png"}, &said);
     *error = (mutter_.Running() ? "mutter showed no " + std::to_string(width) + "x" + std::to_string(height) +
                                       " picture in 60 s: " + said
                                 : std::string("mutter did not start: ")) +
-             ReadFile(home_ + "/mutter.log");
+             ReadFile(home + "/mutter.log");
     return false;
 }
 
@@ -146,11 +122,11 @@ bool MutterSession::StartKeyboard(std::string* error) {
     keyboardSocket_ = ends[0];
     fcntl(keyboardSocket_, F_SETFD, FD_CLOEXEC);
     const bool started =
-        StartDaemon(&keyboard_, "keyboard", {home_ + "/mutter_remote", "keyboard", std::to_string(ends[1])}, error);
+        StartDaemon(&keyboard_, "keyboard", {Home() + "/mutter_remote", "keyboard", std::to_string(ends[1])}, error);
     close(ends[1]);
     std::string line;
     if (started && Answer(&line, 30000) && line == "ready") return true;
-    if (started) *error = "mutter's remote desktop gave no keyboard: " + line + ReadFile(home_ + "/keyboard.log");
+    if (started) *error = "mutter's remote desktop gave no keyboard: " + line + ReadFile(Home() + "/keyboard.log");
     return false;
 }
 
@@ -172,51 +148,28 @@ bool MutterSession::Answer(std::string* line, int timeoutMs) {
 bool MutterSession::StartDaemon(test_support::ChildProcess* daemon, const std::string& name,
                                 std::vector<std::string> argv, std::string* error) {
     error->clear();
-    const std::string log = home_ + "/" + name + ".log";
+    const std::string log = Home() + "/" + name + ".log";
     argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\" >\"$0\" 2>&1", log});
     std::map<std::string, std::string> environment = Environment();
     environment["WAYLAND_DISPLAY"] = "";
-    if (daemon->Start(AsUser(argv), home_, environment, error)) return true;
+    if (daemon->Start(AsUser(argv), Home(), environment, error)) return true;
     *error = name + ": " + *error;
     return false;
 }
 
-std::vector<std::string> MutterSession::AsUser(std::vector<std::string> argv) const {
-    if (geteuid() != 0) return argv;
-    std::vector<std::string> prefixed{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    prefixed.insert(prefixed.end(), argv.begin(), argv.end());
-    return prefixed;
-}
-
 std::map<std::string, std::string> MutterSession::Environment() const {
-    // An empty DISPLAY is an unset one to the game: no X server to fall back on.
-    return {{"HOME", home_},
-            {"XDG_RUNTIME_DIR", runtime_},
-            {"WAYLAND_DISPLAY", kSocket},
-            {"DISPLAY", ""},
-            {"XDG_CONFIG_HOME", home_ + "/config"},
-            {"XDG_STATE_HOME", home_ + "/state"},
-            {"XDG_DATA_HOME", home_ + "/data"},
-            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime_ + "/bus"}};
-}
-
-std::string MutterSession::Staged(const std::string& path) {
-    const std::string folder = home_ + "/staged";
-    std::filesystem::create_directories(folder);
-    const std::string copy = folder + "/" + std::filesystem::path(path).filename().string();
-    std::filesystem::copy(path, copy,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    return copy;
+    std::map<std::string, std::string> environment = home_.Environment(kSocket);
+    environment["XDG_STATE_HOME"] = Home() + "/state";
+    environment["XDG_DATA_HOME"] = Home() + "/data";
+    environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + home_.Runtime() + "/bus";
+    return environment;
 }
 
 // Runs the helper as the session's user to its end; what it said.
 bool MutterSession::Remote(const std::vector<std::string>& arguments, std::string* said) {
-    std::string command;
-    for (const std::string& word : AsUser({"/usr/bin/env"})) command += Quoted(word) + " ";
-    for (const auto& [name, value] : Environment()) command += name + "=" + Quoted(value) + " ";
-    command += Quoted(home_ + "/mutter_remote") + " ";
-    for (const std::string& word : arguments) command += Quoted(word) + " ";
-    FILE* pipe = popen((command + "2>&1").c_str(), "r");
+    std::vector<std::string> argv{Home() + "/mutter_remote"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    FILE* pipe = popen((home_.ShellCommand(Environment(), argv) + " 2>&1").c_str(), "r");
     if (!pipe) return false;
     said->clear();
     char buffer[4096];
@@ -227,7 +180,7 @@ bool MutterSession::Remote(const std::vector<std::string>& arguments, std::strin
 }
 
 bool MutterSession::Capture(test_support::RgbImage* image) {
-    const std::string shot = home_ + "/shot.png";
+    const std::string shot = Home() + "/shot.png";
     std::error_code ignored;
     std::filesystem::remove(shot, ignored);
     std::string said, error;

@@ -8,9 +8,11 @@
 
 #include "support/child_process.h"
 #include "support/png_image.h"
+#include "xvfb/compositor_home.h"
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xvfb {
@@ -26,11 +28,11 @@ public:
     // (one mutter offers it: 1 to 3). Returns once its picture can be read
     // back; false with the failing program's own words when it cannot.
     bool Start(int width, int height, int scale, std::string* error);
-    std::vector<std::string> AsUser(std::vector<std::string> argv) const;
+    std::vector<std::string> AsUser(std::vector<std::string> argv) const { return home_.AsUser(std::move(argv)); }
     std::map<std::string, std::string> Environment() const;
-    const std::string& Home() const { return home_; }
+    const std::string& Home() const { return home_.Path(); }
     // A copy of `path` the session's user can read; its path.
-    std::string Staged(const std::string& path);
+    std::string Staged(const std::string& path) { return home_.Staged(path); }
     // The whole monitor, in its own pixels, as mutter composes it.
     bool Capture(test_support::RgbImage* image);
     // Evdev key codes, in order: "+56" held, "-56" let go, "87" tapped;
@@ -46,9 +48,9 @@ private:
     bool Remote(const std::vector<std::string>& arguments, std::string* said);
     // A line from the keyboard's helper within `timeoutMs`; false without one.
     bool Answer(std::string* line, int timeoutMs);
+    CompositorHome home_;  // outlives the session's processes
     test_support::ChildProcess bus_, pipewire_, wireplumber_, mutter_, keyboard_;
     int keyboardSocket_ = -1;  // the session's end: keys lines out, answers in
-    std::string home_, runtime_;
 };
 
 }  // namespace xvfb
