@@ -6,33 +6,23 @@
 // must show exactly the headless build's pictures at the output's scale (1
 // and 2), switch to full screen and back, save F12 pictures, end with status
 // 0 when closed, and end with one line and status 1 when kwin goes.
-#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
+#include "xvfb/compositor_game.h"
 #include "xvfb/headless_pictures.h"
 #include "xvfb/kwin_session.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
-#include <thread>
 
 namespace {
 
 using test_support::RgbImage;
 using xvfb::Load;
-
-std::string ReadFile(const std::string& path) {
-    std::ostringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
+using xvfb::ReadFile;
 
 // The fewest pixels by which `shown` differs from `expected` wherever a
 // picture that holds `expected`'s first telling run of pixels (16 in a row,
@@ -96,12 +86,8 @@ protected:
     void StartGame(std::map<std::string, std::string> more = {}) {
         std::map<std::string, std::string> environment = kwin_->Environment();
         for (const auto& [name, value] : more) environment[name] = value;
-        const std::string runDir = kwin_->Staged(build_paths::kRunDir);
-        const std::string exe = runDir + "/" + std::filesystem::path(build_paths::kExe).filename().string();
         std::string error;
-        ASSERT_TRUE(game_.Start(kwin_->AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", exe, Stderr()}), runDir,
-                                environment, &error))
-            << error;
+        ASSERT_TRUE(xvfb::StartGameIn(*kwin_, environment, Stderr(), &game_, &error)) << error;
     }
 
     std::string Stderr() const { return kwin_->Home() + "/game-stderr.txt"; }
@@ -111,19 +97,13 @@ protected:
     // call and a Python process, slow on a loaded machine.
     long WaitForPicture(const RgbImage& expected, const std::string& shot, Where where = Where::Anywhere,
                         int timeoutMs = 30000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        RgbImage seen;
-        long differing = -1;
-        do {
-            if (kwin_->Capture(&seen)) {
-                differing = where == Where::WholeOutput ? test_support::CountDifferingPixels(seen, expected)
-                                                        : BestMatch(seen, expected);
-            }
-            if (differing == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (std::chrono::steady_clock::now() < deadline);
-        if (seen.width > 0) test_support::WritePng(xvfb::ShotsFolder() + "/kwin-" + shot, seen);
-        return differing;
+        return xvfb::WaitUntilShown([&](RgbImage* seen) { return kwin_->Capture(seen); },
+                                    [&](const RgbImage& seen) {
+                                        return where == Where::WholeOutput
+                                                   ? test_support::CountDifferingPixels(seen, expected)
+                                                   : BestMatch(seen, expected);
+                                    },
+                                    xvfb::ShotsFolder() + "/kwin-" + shot, timeoutMs);
     }
 
     // The game has ended, with status 0, after kwin closed its window.
@@ -142,15 +122,7 @@ protected:
 // keys move the highlight and start play; closed by kwin, the game ends
 // with status 0.
 TEST_F(KwinWindow, ShowsTheHeadlessPicturesAtEachScaleAndTakesKeys) {
-    const struct {
-        int width, height, scale;
-        const char* windowScale;  // CORVANEL_SCALE, empty: left to the game
-        int block;
-    } kOutputs[] = {
-        {1280, 720, 1, "", 1},
-        {2560, 1440, 2, "1", 2},
-    };
-    for (const auto& output : kOutputs) {
+    for (const auto& output : xvfb::kWholeScaleOutputs) {
         SCOPED_TRACE("scale " + std::to_string(output.scale));
         StartKwin(output.width, output.height, output.scale);
         if (HasFatalFailure()) return;
@@ -211,18 +183,7 @@ TEST_F(KwinWindow, F12SavesTheGamesPicture) {
     ASSERT_TRUE(kwin_->TapKey("Return"));
     ASSERT_EQ(WaitForPicture(play, "shot-play.png"), 0);
     ASSERT_TRUE(kwin_->TapKey("F12"));
-    std::string said;
-    for (int tries = 0; tries < 200 && said.find('\n') == std::string::npos; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        said = ReadFile(Stderr());
-    }
-    const std::string announced = "screenshot: ";
-    ASSERT_EQ(said.rfind(announced + pictures + "/", 0), 0u) << said;
-    const std::string path = said.substr(announced.size(), said.find('\n') - announced.size());
-    RgbImage saved;
-    std::string error;
-    ASSERT_TRUE(test_support::ReadPng(path, &saved, &error)) << error;
-    EXPECT_EQ(test_support::CountDifferingPixels(saved, play), 0) << path;
+    ASSERT_NO_FATAL_FAILURE(xvfb::ExpectPictureSaved(Stderr(), pictures, play));
     ASSERT_TRUE(kwin_->TapKey("Escape"));
     EXPECT_EQ(WaitForPicture(Load("ref-title-0.png"), "shot-title-after.png"), 0) << "the game saw no F12";
     CloseFromTheCompositor();
@@ -240,15 +201,8 @@ TEST_F(KwinWindow, CompositorGoneEndsWithOneLineAndStatusOne) {
     ASSERT_TRUE(kwin_->TapKey("Return"));
     ASSERT_EQ(WaitForPicture(Load("ref-play.png"), "gone-play.png"), 0);
     kwin_->Kill();
-    EXPECT_EQ(game_.Wait(30000), 1);
-    const std::string said = ReadFile(Stderr());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("display lost: the connection to the Wayland compositor \"", 0), 0u) << said;
-    const std::string recorded = ReadFile(recording);
-    ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(recorded.back(), '\n') << "whole lines only";
-    EXPECT_NE(recorded.find("down Return"), std::string::npos) << recorded;
-    EXPECT_EQ(recorded.find("close"), std::string::npos) << recorded;
+    xvfb::ExpectDisplayLost(game_, Stderr());
+    xvfb::ExpectRecordingOfPlay(recording);
 }
 
 }  // namespace

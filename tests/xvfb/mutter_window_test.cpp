@@ -9,9 +9,9 @@
 // monitor its scale), switch to full screen and back with F11 and
 // Alt+Enter, save F12 pictures, close with mutter's Alt+F4 and status 0,
 // and end with one line and status 1 when mutter goes.
-#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
+#include "xvfb/compositor_game.h"
 #include "xvfb/headless_pictures.h"
 #include "xvfb/mutter_session.h"
 #include "xvfb/weston_session.h"
@@ -20,26 +20,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
-#include <thread>
 
 namespace {
 
 using test_support::RgbImage;
 using xvfb::FullScreen;
 using xvfb::Load;
-
-std::string ReadFile(const std::string& path) {
-    std::ostringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
+using xvfb::ReadFile;
 
 std::string Tap(int code) { return std::to_string(code); }
 
@@ -68,12 +58,8 @@ protected:
     void StartGame(std::map<std::string, std::string> more = {}) {
         std::map<std::string, std::string> environment = mutter_->Environment();
         for (const auto& [name, value] : more) environment[name] = value;
-        const std::string runDir = mutter_->Staged(build_paths::kRunDir);
-        const std::string exe = runDir + "/" + std::filesystem::path(build_paths::kExe).filename().string();
         std::string error;
-        ASSERT_TRUE(game_.Start(mutter_->AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", exe, Stderr()}), runDir,
-                                environment, &error))
-            << error;
+        ASSERT_TRUE(xvfb::StartGameIn(*mutter_, environment, Stderr(), &game_, &error)) << error;
     }
 
     std::string Stderr() const { return mutter_->Home() + "/game-stderr.txt"; }
@@ -82,19 +68,13 @@ protected:
     // pixels that still differ where it came nearest (-1: nowhere).
     long WaitForPicture(const RgbImage& expected, const std::string& shot, Where where = Where::InWindow,
                         int timeoutMs = 30000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        RgbImage seen;
-        long differing = -1;
-        do {
-            if (mutter_->Capture(&seen)) {
-                differing = where == Where::InWindow ? xvfb::BestMatch(seen, expected)
-                                                     : test_support::CountDifferingPixels(seen, expected);
-            }
-            if (differing == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (std::chrono::steady_clock::now() < deadline);
-        if (seen.width > 0) test_support::WritePng(xvfb::ShotsFolder() + "/mutter-" + shot, seen);
-        return differing;
+        return xvfb::WaitUntilShown([&](RgbImage* seen) { return mutter_->Capture(seen); },
+                                    [&](const RgbImage& seen) {
+                                        return where == Where::InWindow
+                                                   ? xvfb::BestMatch(seen, expected)
+                                                   : test_support::CountDifferingPixels(seen, expected);
+                                    },
+                                    xvfb::ShotsFolder() + "/mutter-" + shot, timeoutMs);
     }
 
     std::unique_ptr<xvfb::MutterSession> mutter_;
@@ -109,16 +89,8 @@ protected:
 // each asks back; the game sees neither key (Alt+Enter's Enter would start
 // play). mutter's Alt+F4 closes the window, and the game ends with status 0.
 TEST_F(MutterWindow, ShowsTheHeadlessPicturesAtEachScaleInAndOutOfFullScreen) {
-    const struct {
-        int width, height, scale;
-        const char* windowScale;  // CORVANEL_SCALE, empty: left to the game
-        int block;
-    } kMonitors[] = {
-        {1280, 720, 1, "", 1},
-        {2560, 1440, 2, "1", 2},
-    };
     const RgbImage title = Load("ref-title-0.png"), play = Load("ref-play.png");
-    for (const auto& monitor : kMonitors) {
+    for (const auto& monitor : xvfb::kWholeScaleOutputs) {
         SCOPED_TRACE("scale " + std::to_string(monitor.scale));
         ASSERT_NO_FATAL_FAILURE(StartMutter(monitor.width, monitor.height, monitor.scale));
         std::map<std::string, std::string> environment;
@@ -171,18 +143,7 @@ TEST_F(MutterWindow, F12SavesThePictureShown) {
     ASSERT_TRUE(mutter_->Keys({Tap(KEY_ENTER)}));
     ASSERT_EQ(WaitForPicture(play, "shot-play.png"), 0);
     ASSERT_TRUE(mutter_->Keys({Tap(KEY_F12)}));
-    std::string said;
-    for (int tries = 0; tries < 200 && said.find('\n') == std::string::npos; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        said = ReadFile(Stderr());
-    }
-    const std::string announced = "screenshot: ";
-    ASSERT_EQ(said.rfind(announced + pictures + "/", 0), 0u) << said;
-    const std::string path = said.substr(announced.size(), said.find('\n') - announced.size());
-    RgbImage saved;
-    std::string error;
-    ASSERT_TRUE(test_support::ReadPng(path, &saved, &error)) << error;
-    EXPECT_EQ(test_support::CountDifferingPixels(saved, play), 0) << path;
+    ASSERT_NO_FATAL_FAILURE(xvfb::ExpectPictureSaved(Stderr(), pictures, play));
     ASSERT_TRUE(mutter_->Keys({Tap(KEY_ESC)}));
     EXPECT_EQ(WaitForPicture(Load("ref-title-0.png"), "shot-title-after.png"), 0) << "the game saw no F12";
     ASSERT_TRUE(mutter_->Keys(kAltF4));
@@ -200,15 +161,8 @@ TEST_F(MutterWindow, CompositorGoneEndsWithOneLineAndStatusOne) {
     ASSERT_TRUE(mutter_->Keys({Tap(KEY_ENTER)}));
     ASSERT_EQ(WaitForPicture(Load("ref-play.png"), "gone-play.png"), 0);
     mutter_->Kill();
-    EXPECT_EQ(game_.Wait(30000), 1);
-    const std::string said = ReadFile(Stderr());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("display lost: the connection to the Wayland compositor \"", 0), 0u) << said;
-    const std::string recorded = ReadFile(recording);
-    ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(recorded.back(), '\n') << "whole lines only";
-    EXPECT_NE(recorded.find("down Return"), std::string::npos) << recorded;
-    EXPECT_EQ(recorded.find("close"), std::string::npos) << recorded;
+    xvfb::ExpectDisplayLost(game_, Stderr());
+    xvfb::ExpectRecordingOfPlay(recording);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 // typed keys, switch to full screen and back, save F12 pictures, stay sharp
 // on an output of scale 2, and end the game cleanly when the compositor
 // closes it.
-#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
+#include "xvfb/compositor_game.h"
 #include "xvfb/headless_pictures.h"
 #include "xvfb/wayland_session.h"
 #include "xvfb/x_picture_wait.h"
@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -28,6 +27,7 @@ namespace {
 using test_support::RgbImage;
 using xvfb::FullScreen;
 using xvfb::Load;
+using xvfb::ReadFile;
 
 // The part of `image` at `x`, `y` of `width` x `height` (black off the image).
 RgbImage Crop(const RgbImage& image, int x, int y, int width, int height) {
@@ -43,12 +43,6 @@ RgbImage Crop(const RgbImage& image, int x, int y, int width, int height) {
         }
     }
     return part;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ostringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
 }
 
 // Where a picture is looked for on the output.
@@ -104,12 +98,8 @@ protected:
         if (environment.count("CORVANEL_INPUT")) {
             environment["CORVANEL_INPUT"] = session_.Staged(environment["CORVANEL_INPUT"]);
         }
-        const std::string runDir = session_.Staged(build_paths::kRunDir);
-        const std::string exe = runDir + "/" + std::filesystem::path(build_paths::kExe).filename().string();
         std::string error;
-        ASSERT_TRUE(game_.Start(session_.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", exe, Stderr()}), runDir,
-                                environment, &error))
-            << error;
+        ASSERT_TRUE(xvfb::StartGameIn(session_, environment, Stderr(), &game_, &error)) << error;
     }
 
     std::string Stderr() const { return session_.Home() + "/game-stderr.txt"; }
@@ -287,18 +277,7 @@ TEST_F(WaylandWindow, F12SavesTheGamesPicture) {
     ASSERT_TRUE(session_.TapKey("Return"));
     ASSERT_EQ(WaitForPicture(play, "shot-play.png"), 0);
     ASSERT_TRUE(session_.TapKey("F12"));
-    std::string said;
-    for (int tries = 0; tries < 200 && said.find('\n') == std::string::npos; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        said = ReadFile(Stderr());
-    }
-    const std::string announced = "screenshot: ";
-    ASSERT_EQ(said.rfind(announced + pictures + "/", 0), 0u) << said;
-    const std::string path = said.substr(announced.size(), said.find('\n') - announced.size());
-    RgbImage saved;
-    std::string error;
-    ASSERT_TRUE(test_support::ReadPng(path, &saved, &error)) << error;
-    EXPECT_EQ(test_support::CountDifferingPixels(saved, play), 0) << path;
+    ASSERT_NO_FATAL_FAILURE(xvfb::ExpectPictureSaved(Stderr(), pictures, play));
     ASSERT_TRUE(session_.TapKey("Escape"));
     EXPECT_EQ(WaitForPicture(Load("ref-title-0.png"), "shot-title-after.png"), 0) << "the game saw no F12";
     CloseFromTheCompositor();
@@ -428,15 +407,8 @@ TEST_F(WaylandWindow, CompositorGoneEndsWithOneLineAndStatusOne) {
     ASSERT_TRUE(session_.TapKey("Return"));
     ASSERT_EQ(WaitForPicture(Load("ref-play.png"), "gone-play.png"), 0);
     session_.KillCompositor();
-    EXPECT_EQ(game_.Wait(30000), 1);
-    const std::string said = ReadFile(Stderr());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("display lost: the connection to the Wayland compositor \"", 0), 0u) << said;
-    const std::string recorded = ReadFile(recording);
-    ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(recorded.back(), '\n') << "whole lines only";
-    EXPECT_NE(recorded.find("down Return"), std::string::npos) << recorded;
-    EXPECT_EQ(recorded.find("close"), std::string::npos) << recorded;
+    xvfb::ExpectDisplayLost(game_, Stderr());
+    xvfb::ExpectRecordingOfPlay(recording);
 }
 
 // Where a Wayland desktop also offers X (Xwayland, as every GNOME and KDE

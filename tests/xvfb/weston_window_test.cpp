@@ -3,9 +3,9 @@
 // game plays a script there (the whole of its input, as a replay always
 // is); without one, the missing seat is a fault: one line, then X where a
 // display offers it, else status 2.
-#include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
+#include "xvfb/compositor_game.h"
 #include "xvfb/headless_pictures.h"
 #include "xvfb/weston_session.h"
 #include "xvfb/x_picture_wait.h"
@@ -13,25 +13,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
-#include <thread>
 
 namespace {
 
 using test_support::RgbImage;
 using xvfb::Load;
-
-std::string ReadFile(const std::string& path) {
-    std::ostringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
+using xvfb::ReadFile;
 
 class WestonWindow : public ::testing::Test {
 protected:
@@ -43,12 +34,8 @@ protected:
     void StartGame(std::map<std::string, std::string> more) {
         std::map<std::string, std::string> environment = weston_->Environment();
         for (const auto& [name, value] : more) environment[name] = value;
-        const std::string runDir = weston_->Staged(build_paths::kRunDir);
-        const std::string exe = runDir + "/" + std::filesystem::path(build_paths::kExe).filename().string();
         std::string error;
-        ASSERT_TRUE(game_.Start(weston_->AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", exe, Stderr()}), runDir,
-                                environment, &error))
-            << error;
+        ASSERT_TRUE(xvfb::StartGameIn(*weston_, environment, Stderr(), &game_, &error)) << error;
     }
 
     // A script the game plays: the title until `playAtMs`, then play until
@@ -64,16 +51,9 @@ protected:
     // Looks until the output shows `expected` somewhere; the pixels that
     // still differ where it came nearest (-1: nowhere).
     long WaitForPicture(const RgbImage& expected, const std::string& shot, int timeoutMs = 30000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        RgbImage seen;
-        long differing = -1;
-        do {
-            if (weston_->Capture(&seen)) differing = xvfb::BestMatch(seen, expected);
-            if (differing == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (std::chrono::steady_clock::now() < deadline);
-        if (seen.width > 0) test_support::WritePng(xvfb::ShotsFolder() + "/weston-" + shot, seen);
-        return differing;
+        return xvfb::WaitUntilShown([&](RgbImage* seen) { return weston_->Capture(seen); },
+                                    [&](const RgbImage& seen) { return xvfb::BestMatch(seen, expected); },
+                                    xvfb::ShotsFolder() + "/weston-" + shot, timeoutMs);
     }
 
     std::unique_ptr<xvfb::WestonSession> weston_ = std::make_unique<xvfb::WestonSession>();
@@ -85,15 +65,7 @@ protected:
 // the output, CORVANEL_SCALE=1 twice the output's pixels at scale 2. The
 // replay's end closes the window, and the game ends with status 0.
 TEST_F(WestonWindow, ShowsTheHeadlessPicturesAtEachScale) {
-    const struct {
-        int width, height, scale;
-        const char* windowScale;  // CORVANEL_SCALE, empty: left to the game
-        int block;
-    } kOutputs[] = {
-        {1280, 720, 1, "", 1},
-        {2560, 1440, 2, "1", 2},
-    };
-    for (const auto& output : kOutputs) {
+    for (const auto& output : xvfb::kWholeScaleOutputs) {
         SCOPED_TRACE("scale " + std::to_string(output.scale));
         std::string error;
         weston_ = std::make_unique<xvfb::WestonSession>();  // each output its own weston
@@ -118,10 +90,7 @@ TEST_F(WestonWindow, CompositorGoneEndsWithOneLineAndStatusOne) {
     StartGame({{"CORVANEL_INPUT", Script(1000, 600000)}});
     ASSERT_EQ(WaitForPicture(Load("ref-play.png"), "gone-play.png", 60000), 0);
     weston_->Kill();
-    EXPECT_EQ(game_.Wait(30000), 1);
-    const std::string said = ReadFile(Stderr());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("display lost: the connection to the Wayland compositor \"", 0), 0u) << said;
+    xvfb::ExpectDisplayLost(game_, Stderr());
 }
 
 // No seat and no script: nothing to play with. One line says so; the game
