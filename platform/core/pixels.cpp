@@ -237,7 +237,7 @@ void FillPixels(const PixelView& dst, const RECT& rect, uint32_t pixel) {
     }
     if (TakeShortcuts()) {
         // A field filled every frame needs it only where it was drawn on since.
-        static thread_local std::vector<RECT> parts;
+        std::vector<RECT> parts;
         dst.history->PartsToFill(rect, pixel, &parts);
         for (const RECT& part : parts) FillRect(dst, part, pixel);
     } else {
