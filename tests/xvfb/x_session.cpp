@@ -161,8 +161,28 @@ bool XSession::StartOpenbox(std::string* error) {
         if (data) XFree(data);
         return found;
     };
-    if (manager_.WaitUntil(named, 10000, 25)) return true;
-    *error = "openbox did not take the screen";
+    if (!manager_.WaitUntil(named, 10000, 25)) {
+        *error = "openbox did not take the screen";
+        return false;
+    }
+    // It names that window early in its start and drops what windows ask
+    // until its start is over: a window mapped sooner is never shown, and a
+    // program waiting for its map (SDL waits unbounded) waits forever. A
+    // window of the session's own, asked again until openbox maps it, says
+    // the start is over.
+    const ::Window probe = XCreateSimpleWindow(display_, root_, 0, 0, 1, 1, 0, 0, 0);
+    const auto mapped = [&] {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display_, probe, &attributes) && attributes.map_state == IsViewable) return true;
+        XMapWindow(display_, probe);
+        XFlush(display_);
+        return false;
+    };
+    const bool ready = manager_.WaitUntil(mapped, 60000, 50);
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    if (ready) return true;
+    *error = "openbox mapped no window in 60 s";
     return false;
 }
 
