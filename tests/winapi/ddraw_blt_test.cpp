@@ -313,9 +313,18 @@ TEST_F(BltTest, AFillAgainCoversEveryWriteSinceTheLast) {
             ASSERT_EQ(Fill(primary, kField, kWhite), DD_OK);
             c.write(primary, sprite);
             ASSERT_EQ(Fill(primary, again, kWhite), DD_OK);
-            for (LONG y = again.top; y < again.bottom; ++y) {
-                for (LONG x = again.left; x < again.right; ++x) ASSERT_EQ(ScreenPixel(x, y), kWhite) << x << "," << y;
+            // One device context for the whole look: a real system's primary
+            // lends one slowly.
+            HDC dc = nullptr;
+            ASSERT_EQ(primary->GetDC(&dc), DD_OK);
+            LONG wrongX = -1, wrongY = -1;
+            for (LONG y = again.top; y < again.bottom && wrongX < 0; ++y) {
+                for (LONG x = again.left; x < again.right && wrongX < 0; ++x) {
+                    if (GetPixel(dc, x, y) != RGB(0xFF, 0xFF, 0xFF)) wrongX = x, wrongY = y;
+                }
             }
+            ASSERT_EQ(primary->ReleaseDC(dc), DD_OK);
+            EXPECT_EQ(wrongX, -1) << "not white at " << wrongX << "," << wrongY;
         }
     }
 }
