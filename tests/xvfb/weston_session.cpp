@@ -34,9 +34,10 @@ bool WestonSession::Start(int width, int height, int scale, std::string* error) 
     std::map<std::string, std::string> environment = Environment();
     environment["WAYLAND_DISPLAY"] = "";
     const std::string log = Home() + "/weston.log";
-    // pixman: the headless backend's default renderer draws nothing to read back.
+    // pixman: the headless backend's default renderer draws nothing to read
+    // back. Its size is logical: the output's pixels are that times the scale.
     if (!weston_.Start(AsUser({"/usr/bin/weston", "--backend=headless-backend.so", "--use-pixman",
-                               "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+                               "--width=" + std::to_string(width / scale), "--height=" + std::to_string(height / scale),
                                "--scale=" + std::to_string(scale), std::string("--socket=") + kSocket, "--idle-time=0",
                                "--debug", "--log=" + log}),
                        Home(), environment, error)) {
