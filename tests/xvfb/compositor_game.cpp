@@ -4,11 +4,32 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace xvfb {
+
+std::string LeakOptionsFor(const std::function<std::string(const std::string&)>& stage) {
+    const char* given = std::getenv("LSAN_OPTIONS");
+    const std::string options = given ? given : "";
+    const std::string key = "suppressions=";
+    const size_t at = options.find(key);
+    if (at == std::string::npos) return "";
+    // The value runs to the next ':', or is quoted as the sanitizers' parser allows.
+    size_t begin = at + key.size(), end;
+    if (begin < options.size() && (options[begin] == '\'' || options[begin] == '"')) {
+        end = options.find(options[begin], begin + 1);
+        if (end == std::string::npos) return "";
+        ++begin;
+    } else {
+        end = std::min(options.find(':', begin), options.size());
+    }
+    const std::string copy = stage(options.substr(begin, end - begin));
+    const size_t rest = end < options.size() && (options[end] == '\'' || options[end] == '"') ? end + 1 : end;
+    return options.substr(0, at) + key + "'" + copy + "'" + options.substr(rest);
+}
 
 std::string ReadFile(const std::string& path) {
     std::ostringstream text;

@@ -32,6 +32,12 @@ inline constexpr WholeScaleOutput kWholeScaleOutputs[] = {
     {2560, 1440, 2, "1", 2},
 };
 
+// This process's LSAN_OPTIONS with the suppressions file it names replaced
+// by the copy `stage` makes of it: the file lies in the source tree, which a
+// session's user may not be allowed to read, and a leak check that cannot
+// read it fails the run. Empty when no suppressions are named.
+std::string LeakOptionsFor(const std::function<std::string(const std::string&)>& stage);
+
 // Starts the game in `session` (one with AsUser and Staged) as the
 // session's user, from a copy of the build's run folder that user can read,
 // with `environment`; what it writes to its standard error goes to the file
@@ -41,7 +47,10 @@ bool StartGameIn(Session& session, const std::map<std::string, std::string>& env
                  test_support::ChildProcess* game, std::string* error) {
     const std::string runDir = session.Staged(build_paths::kRunDir);
     const std::string exe = runDir + "/" + std::filesystem::path(build_paths::kExe).filename().string();
-    return game->Start(session.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", exe, stderrPath}), runDir, environment,
+    std::map<std::string, std::string> given = environment;
+    const std::string leaks = LeakOptionsFor([&](const std::string& path) { return session.Staged(path); });
+    if (!leaks.empty()) given.emplace("LSAN_OPTIONS", leaks);
+    return game->Start(session.AsUser({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", exe, stderrPath}), runDir, given,
                        error);
 }
 
