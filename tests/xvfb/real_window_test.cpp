@@ -578,6 +578,65 @@ TEST_P(RealWindowStalledRecording, TheGamePlaysOnAndStopSignalsEndIt) {
     }
 }
 
+// A window manager in the first moments of a desktop session (as a game
+// started with the session meets it) drops the first map requests it gets:
+// the game asks again until its window is shown, then plays there, and the
+// window manager's close ends it with status 0. One that never maps it: one
+// line once the game has asked for 20 s, and status 1.
+struct LateManager {
+    const char* name;
+    int dropped;  // map requests the window manager drops before it grants one
+    bool shown;
+};
+
+std::string LateManagerName(const ::testing::TestParamInfo<LateManager>& info) { return info.param.name; }
+void PrintTo(const LateManager& manager, std::ostream* out) { *out << manager.name; }
+
+class RealWindowManagerStarting : public ::testing::TestWithParam<LateManager> {};
+
+TEST_P(RealWindowManagerStarting, TheWindowIsAskedForAgainUntilItIsShown) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/Xvfb")) << "Xvfb is missing: install xvfb";
+    std::filesystem::create_directories(kShots);
+    CaptureReferences();
+    xvfb::XSession x;
+    std::string error;
+    ASSERT_TRUE(x.Start(1920, 1080, &error)) << error;
+    const std::string base = kShots + "/" + TestName(), ready = base + "-manager-ready", err = base + "-stderr.txt";
+    std::filesystem::remove(ready);
+    ChildProcess manager;
+    ASSERT_TRUE(manager.Start(
+        {CORVANEL_DROPPING_WINDOW_MANAGER, x.DisplayName(), std::to_string(GetParam().dropped), ready}, "", {}, &error))
+        << error;
+    ASSERT_TRUE(manager.WaitUntil([&] { return std::filesystem::exists(ready); }, 30000, 10))
+        << "the window manager did not take the screen";
+    ChildProcess game;
+    std::filesystem::remove_all(base + "-config");
+    ASSERT_TRUE(game.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", build_paths::kExe, err}, build_paths::kRunDir,
+                           {{"DISPLAY", x.DisplayName()},
+                            {"CORVANEL_VIDEO", "sdl"},
+                            {"CORVANEL_SCALE", "1"},
+                            {"XDG_CONFIG_HOME", base + "-config"}},
+                           &error))
+        << error;
+    if (!GetParam().shown) {
+        EXPECT_EQ(game.Wait(60000), 1);
+        EXPECT_EQ(ReadFile(err), "sdl: the window manager did not show the window in 20 s\n");
+        return;
+    }
+    x.MovePointer(320, 240);
+    ASSERT_EQ(xvfb::WaitForPicture(x, Load("ref-title-0.png"), base + "-title.png", 30000), 0)
+        << "the title, once the window manager maps the window; " << ReadFile(err);
+    x.Tap(XK_Down);
+    EXPECT_EQ(xvfb::WaitForPicture(x, Load("ref-title-1.png"), base + "-title-1.png"), 0) << "it takes keys";
+    ASSERT_TRUE(x.RequestClose(x.FindWindow("Corvanel")));
+    EXPECT_EQ(game.Wait(30000), 0) << ReadFile(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealWindowManagerStarting,
+                         ::testing::Values(LateManager{"DropsThreeRequests", 3, true},
+                                           LateManager{"NeverMapsIt", 1000000, false}),
+                         LateManagerName);
+
 #define ON_EACH_DESKTOP(fixture) \
     INSTANTIATE_TEST_SUITE_P(, fixture, ::testing::Values(WindowManager::Absent, WindowManager::Openbox), ManagerName)
 ON_EACH_DESKTOP(RealWindow);

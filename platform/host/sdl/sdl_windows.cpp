@@ -15,11 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace plat::host {
 namespace {
 
 constexpr int kMaxScale = 16;
+// How long a window manager may take to show a new window; a loaded
+// machine's takes a second or two.
+constexpr int kMapWaitMs = 20000;
 
 SDL_Rect UsableBounds() {
     SDL_Rect usable{0, 0, 0, 0};
@@ -118,6 +122,12 @@ void SdlWindows::Show(const TopLevelWindow& top) {
         if (!host.presenter) Refuse(host, Path::Renderer, PixelView{}, RECT{});
     }
     if (fullscreen_) EnterFullScreen(host);
+    // Mapped here first: SDL's own map waits for ever for a window manager
+    // that dropped the request (x11/x_window.h).
+    if (host.x && !host.x->MapWithin(kMapWaitMs)) {
+        EndForLostDisplay("sdl: the window manager did not show the window in " + std::to_string(kMapWaitMs / 1000) +
+                          " s");
+    }
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     windows_[top.id] = std::move(host);

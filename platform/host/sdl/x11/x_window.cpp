@@ -5,6 +5,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <thread>
+
 namespace plat::host {
 
 std::unique_ptr<XWindow> XWindow::Of(SDL_Window* window) {
@@ -43,6 +46,29 @@ std::string XWindow::Describe() const {
                                            "PseudoColor", "TrueColor", "DirectColor"};
     const int c = parts_->visualClass;
     return std::to_string(parts_->depth) + "-bit " + (c >= 0 && c < 6 ? kClasses[c] : "unknown");
+}
+
+bool XWindow::MapWithin(int timeoutMs) {
+    // A window manager maps a window it was asked for within a few
+    // milliseconds; one that dropped the request is asked again.
+    constexpr auto kAskAgain = std::chrono::milliseconds(100);
+    constexpr auto kLookEvery = std::chrono::milliseconds(2);
+    Display* display = parts_->display;
+    const auto mapped = [&] {
+        // A round trip: what was asked before it has reached the server.
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, parts_->window, &attributes) && attributes.map_state != IsUnmapped;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+    for (auto asked = start;; asked += kAskAgain) {
+        XMapRaised(display, parts_->window);
+        while (std::chrono::steady_clock::now() < asked + kAskAgain) {
+            if (mapped()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(kLookEvery);
+        }
+    }
 }
 
 XColors& XWindow::Parts::Colors() {

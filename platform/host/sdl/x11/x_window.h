@@ -27,6 +27,12 @@ public:
     bool Xrgb() const;
     // What the visual is, for the one line that says it cannot be served.
     std::string Describe() const;
+    // Maps the window and returns once the server has it mapped, asking
+    // again every so often: a window manager that is still starting drops
+    // the requests it gets before it is ready (openbox does), and SDL, which
+    // maps a window only if it is unmapped, then waits for the map without
+    // end. False when the window is still unmapped after `timeoutMs`.
+    bool MapWithin(int timeoutMs);
 
     struct Parts;  // Xlib's view, for this folder's code (x_window_parts.h)
     Parts& parts() { return *parts_; }
