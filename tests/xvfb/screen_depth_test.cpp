@@ -40,6 +40,8 @@ const DepthRun kRuns[] = {
     {15, 2, nullptr, nullptr},
     {8, 1, nullptr, nullptr},
     {8, 2, nullptr, nullptr},
+    {24, 1, "renderer", nullptr},
+    {24, 2, "renderer", nullptr},
     {8, 1, "renderer", "sdl: no SDL renderer draws on this display's 8-bit PseudoColor visual"},
 };
 

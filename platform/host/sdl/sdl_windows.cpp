@@ -117,7 +117,7 @@ void SdlWindows::Show(const TopLevelWindow& top) {
     if (host.rendererWanted && host.x && host.x->Indexed()) {
         Refuse(host, Path::Renderer, PixelView{}, RECT{});
     } else if (host.rendererWanted) {
-        host.presenter = CreateRendererPresenter(window);
+        MakeRendererPresenter(host);
         host.path = Path::Renderer;
         if (!host.presenter) Refuse(host, Path::Renderer, PixelView{}, RECT{});
     }
@@ -209,7 +209,7 @@ void SdlWindows::Draw(HostWindow& host, const PixelView& screen, const RECT& win
             host.path = path;
             switch (path) {
                 case Path::Renderer:
-                    host.presenter = CreateRendererPresenter(host.window);
+                    MakeRendererPresenter(host);
                     break;
                 case Path::XScreen:
                     host.presenter = CreateXScreenPresenter(*host.x);
@@ -238,6 +238,13 @@ void SdlWindows::Draw(HostWindow& host, const PixelView& screen, const RECT& win
         if (path == Path::Surface) return;
         Refuse(host, path, screen, windowRect);
     }
+}
+
+// SDL makes the window's X window anew for an OpenGL renderer: the map and
+// the X presenters, should the renderer be refused, need the new one.
+void SdlWindows::MakeRendererPresenter(HostWindow& host) {
+    host.presenter = CreateRendererPresenter(host.window);
+    if (host.x) host.x = XWindow::Of(host.window);
 }
 
 // The path is not tried again: the renderer and the X image never, the X

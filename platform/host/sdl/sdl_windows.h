@@ -99,6 +99,7 @@ private:
     // Has `show` draw the window, on the path that serves it, another when one fails.
     void Draw(HostWindow& host, const PixelView& screen, const RECT& windowRect,
               const std::function<bool(SdlPresenter&)>& show);
+    static void MakeRendererPresenter(HostWindow& host);
     static void Refuse(HostWindow& host, Path path, const PixelView& screen, const RECT& windowRect);
 
     int ChosenScale(const RECT& rect) const;
