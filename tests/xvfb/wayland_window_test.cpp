@@ -13,6 +13,9 @@
 #include "xvfb/x_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -446,6 +449,37 @@ TEST_F(WaylandWindow, BothSessionsOfferedOpensOnWaylandUnlessXIsAskedFor) {
             CloseFromTheCompositor();
         }
     }
+}
+
+// A compositor that takes the connection and never answers (hung, or
+// stopped): the game does not wait for it without end. With no X display
+// beside it, one line and status 2 once it has waited 10 s.
+TEST(WaylandHungCompositor, IsNotWaitedForWithoutEnd) {
+    char folder[] = "/tmp/corvanel-hung-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string runtime = folder, socketPath = runtime + "/hung-0";
+    // Listening, so a connection is taken, and never accepted, so nothing is read.
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listening, 4), 0);
+    test_support::ChildProcess game;
+    std::string error;
+    const std::string err = runtime + "/stderr.txt";
+    ASSERT_TRUE(game.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", build_paths::kExe, err}, build_paths::kRunDir,
+                           {{"XDG_RUNTIME_DIR", runtime},
+                            {"WAYLAND_DISPLAY", "hung-0"},
+                            {"DISPLAY", ""},
+                            {"XDG_CONFIG_HOME", runtime + "/config"}},
+                           &error))
+        << error;
+    EXPECT_EQ(game.Wait(60000), 2);
+    EXPECT_EQ(ReadFile(err), "no display: the compositor did not answer in 10 s\n");
+    close(listening);
+    std::filesystem::remove_all(runtime);
 }
 
 }  // namespace

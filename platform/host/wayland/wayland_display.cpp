@@ -12,14 +12,19 @@
 #include <wayland-cursor.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace plat::host::wayland {
 namespace {
 
 constexpr int kCursorSize = 24;
+// How long a compositor may take to answer as the game starts; a loaded
+// machine's answers in well under a second.
+constexpr int kAnswerMs = 10000;
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t wanted) {
@@ -113,10 +118,15 @@ bool WaylandDisplay::Connect(bool seatNeeded, std::string* error, bool* lacking)
     registry_ = wl_display_get_registry(display_);
     static const wl_registry_listener kListener = {&WaylandDisplay::Global, &WaylandDisplay::GlobalGone};
     wl_registry_add_listener(registry_, &kListener, this);
-    // The globals, then what the outputs and the seat say of themselves.
-    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
-        *error = "no display: the compositor closed the connection as it started";
-        return false;
+    // The globals, then what the outputs and the seat say of themselves,
+    // from a compositor that answers: one that took the connection and hangs
+    // is not waited for without end.
+    for (int round = 0; round < 2; ++round) {
+        if (!RoundTrip(kAnswerMs)) {
+            *error = lost_ ? "no display: the compositor closed the connection as it started"
+                           : "no display: the compositor did not answer in " + std::to_string(kAnswerMs / 1000) + " s";
+            return false;
+        }
     }
     const char* missing = !compositor_           ? "wl_compositor"
                           : !shm_                ? "wl_shm"
@@ -282,6 +292,22 @@ bool WaylandDisplay::Fail(const char* what) {
         lostReason_ += "was closed";
     }
     return false;
+}
+
+bool WaylandDisplay::RoundTrip(int timeoutMs) {
+    bool answered = false;
+    wl_callback* sync = wl_display_sync(display_);
+    static const wl_callback_listener kListener = {
+        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(sync, &kListener, &answered);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!answered && !lost_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || !Dispatch(static_cast<int>(left))) break;
+    }
+    wl_callback_destroy(sync);
+    return answered;
 }
 
 bool WaylandDisplay::Flush() {

@@ -92,6 +92,8 @@ private:
     void Describe(Output& output);
     void Changed();
     bool Fail(const char* what);
+    // What was asked so far answered, within `timeoutMs`.
+    bool RoundTrip(int timeoutMs);
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
